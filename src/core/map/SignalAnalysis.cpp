@@ -242,6 +242,11 @@ std::vector<RegisterArithmetic> arithmeticOf(const CoveredSignal& signal, const 
 std::vector<SignalRegister> distinctRegisters(const std::vector<const std::vector<RegisterHalfSource>*>& feeds) {
     std::vector<SignalRegister> registers;
     std::vector<std::uint64_t> seen;  // sorted
+    // Room for all at once: growing the two lists a half at a time cost more than the search.
+    std::size_t halves = 0;
+    for (const std::vector<RegisterHalfSource>* sources : feeds) halves += sources->size();
+    registers.reserve(halves);
+    seen.reserve(halves);
     for (const std::vector<RegisterHalfSource>* sources : feeds)
         for (const RegisterHalfSource& source : *sources) {
             const std::uint64_t key = std::uint64_t(source.slave) << 40 | std::uint64_t(source.typeReg) << 32 |
@@ -251,6 +256,8 @@ std::vector<SignalRegister> distinctRegisters(const std::vector<const std::vecto
             seen.insert(at, key);
             registers.push_back({source.slave, source.typeReg, source.registerNumber});
         }
+    // Each covered signal keeps its list; most halves name a register already met.
+    registers.shrink_to_fit();
     return registers;
 }
 
