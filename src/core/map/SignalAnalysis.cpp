@@ -238,22 +238,25 @@ std::vector<RegisterArithmetic> arithmeticOf(const CoveredSignal& signal, const 
     return arithmetic;
 }
 
-// The registers of the halves, each once in the order met; the largest project feeds each byte from 56 halves.
+// The registers of the halves, each once in the order met; the largest project feeds each byte from 56 halves, so
+// the registers met are kept in an open-addressed table of twice the halves rather than a sorted list.
 std::vector<SignalRegister> distinctRegisters(const std::vector<const std::vector<RegisterHalfSource>*>& feeds) {
-    std::vector<SignalRegister> registers;
-    std::vector<std::uint64_t> seen;  // sorted
-    // Room for all at once: growing the two lists a half at a time cost more than the search.
     std::size_t halves = 0;
     for (const std::vector<RegisterHalfSource>* sources : feeds) halves += sources->size();
+    std::vector<SignalRegister> registers;
     registers.reserve(halves);
-    seen.reserve(halves);
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(2 * halves, 16));
+    const int shift = 64 - std::countr_zero(size);
+    std::vector<std::uint64_t> seen(size, 0);  // key + 1; 0 is a free place
     for (const std::vector<RegisterHalfSource>* sources : feeds)
         for (const RegisterHalfSource& source : *sources) {
-            const std::uint64_t key = std::uint64_t(source.slave) << 40 | std::uint64_t(source.typeReg) << 32 |
-                                      std::uint32_t(source.registerNumber);
-            const auto at = std::lower_bound(seen.begin(), seen.end(), key);
-            if (at != seen.end() && *at == key) continue;
-            seen.insert(at, key);
+            const std::uint64_t key = (std::uint64_t(source.slave) << 40 | std::uint64_t(source.typeReg) << 32 |
+                                       std::uint32_t(source.registerNumber)) +
+                                      1;
+            std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15u) >> shift);
+            while (seen[at] != 0 && seen[at] != key) at = (at + 1) & (size - 1);
+            if (seen[at] == key) continue;
+            seen[at] = key;
             registers.push_back({source.slave, source.typeReg, source.registerNumber});
         }
     // Each covered signal keeps its list; most halves name a register already met.
