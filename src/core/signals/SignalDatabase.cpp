@@ -408,22 +408,28 @@ enum class Statement : std::uint8_t {
     multiplexerValues
 };
 
+// A memcmp of a known length is inlined, where the == of string_view became a call for each statement.
+template <std::size_t N>
+bool isWord(std::string_view word, const char (&literal)[N]) {
+    return word.size() == N - 1 && std::memcmp(word.data(), literal, N - 1) == 0;
+}
+
 Statement statementOf(std::string_view keyword) {
     switch (keyword.size()) {
         case 3:
-            if (keyword == "SG_") return Statement::signal;
-            if (keyword == "BO_") return Statement::message;
-            if (keyword == "CM_") return Statement::comment;
-            if (keyword == "BA_") return Statement::attribute;
+            if (isWord(keyword, "SG_")) return Statement::signal;
+            if (isWord(keyword, "BO_")) return Statement::message;
+            if (isWord(keyword, "CM_")) return Statement::comment;
+            if (isWord(keyword, "BA_")) return Statement::attribute;
             break;
         case 4:
-            if (keyword == "VAL_") return Statement::valueTexts;
+            if (isWord(keyword, "VAL_")) return Statement::valueTexts;
             break;
         case 11:
-            if (keyword == "SG_MUL_VAL_") return Statement::multiplexerValues;
+            if (isWord(keyword, "SG_MUL_VAL_")) return Statement::multiplexerValues;
             break;
         case 12:
-            if (keyword == "SIG_VALTYPE_") return Statement::valueType;
+            if (isWord(keyword, "SIG_VALTYPE_")) return Statement::valueType;
             break;
         default:
             break;
@@ -559,7 +565,7 @@ private:
         for (std::size_t at = std::size_t(statement.data() - m_text.data()) + statement.size(); at < m_text.size();) {
             const std::size_t next = at + 1;
             at = lineEnd(m_text, next);
-            if (firstWord(m_text.substr(next, at - next)) != "SG_") break;
+            if (!isWord(firstWord(m_text.substr(next, at - next)), "SG_")) break;
             ++count;
         }
         return count;
