@@ -202,13 +202,17 @@ std::string registerName(const CoveredSignal& signal, const SignalRegister& feed
 std::vector<RegisterArithmetic> arithmeticOf(const CoveredSignal& signal, const FrameMap& frame) {
     std::vector<RegisterArithmetic> arithmetic;
     std::vector<std::vector<std::pair<unsigned, unsigned>>> bits;  // per register: (register bit, raw bit)
+    // The bytes fed once, looked for first: a signal may list a hundred registers over bytes all fed twice.
+    std::vector<const ByteBits*> fedOnceBytes;
+    for (const ByteBits& byte : signal.bits)
+        if (frame.bytes[byte.byte].sources.size() == 1) fedOnceBytes.push_back(&byte);
+    if (fedOnceBytes.empty()) return arithmetic;
     for (const SignalRegister& feeder : signal.registers) {
         bool fedOnce = false;
-        for (const ByteBits& byte : signal.bits) {
+        for (const ByteBits* const once : fedOnceBytes) {
+            const ByteBits& byte = *once;
             const std::vector<RegisterHalfSource>& sources = frame.bytes[byte.byte].sources;
-            if (sources.size() != 1 ||
-                !(SignalRegister{sources[0].slave, sources[0].typeReg, sources[0].registerNumber} == feeder))
-                continue;
+            if (!(SignalRegister{sources[0].slave, sources[0].typeReg, sources[0].registerNumber} == feeder)) continue;
             if (!fedOnce) {
                 arithmetic.push_back({feeder, {}, 0});
                 bits.emplace_back();
