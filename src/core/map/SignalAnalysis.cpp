@@ -279,6 +279,8 @@ public:
     }
 
     FrameSignals run() {
+        // Most signals of a fed frame are covered: their list is made once rather than moved as it grows.
+        m_result.covered.reserve(m_message.signalDefinitions.size());
         for (const SignalDefinition& signal : m_message.signalDefinitions) analyse(signal);
         for (unsigned byte = 0; byte < kFrameBytes; ++byte)
             if (!sourcesOf(byte).empty() && m_result.signalsAtByte[byte].empty() &&
