@@ -202,13 +202,17 @@ std::string registerName(const CoveredSignal& signal, const SignalRegister& feed
 std::vector<RegisterArithmetic> arithmeticOf(const CoveredSignal& signal, const FrameMap& frame) {
     std::vector<RegisterArithmetic> arithmetic;
     std::vector<std::vector<std::pair<unsigned, unsigned>>> bits;  // per register: (register bit, raw bit)
+    // The bytes fed once, looked for first: a signal may list a hundred registers over bytes all fed twice.
+    std::vector<const ByteBits*> fedOnceBytes;
+    for (const ByteBits& byte : signal.bits)
+        if (frame.bytes[byte.byte].sources.size() == 1) fedOnceBytes.push_back(&byte);
+    if (fedOnceBytes.empty()) return arithmetic;
     for (const SignalRegister& feeder : signal.registers) {
         bool fedOnce = false;
-        for (const ByteBits& byte : signal.bits) {
+        for (const ByteBits* const once : fedOnceBytes) {
+            const ByteBits& byte = *once;
             const std::vector<RegisterHalfSource>& sources = frame.bytes[byte.byte].sources;
-            if (sources.size() != 1 ||
-                !(SignalRegister{sources[0].slave, sources[0].typeReg, sources[0].registerNumber} == feeder))
-                continue;
+            if (!(SignalRegister{sources[0].slave, sources[0].typeReg, sources[0].registerNumber} == feeder)) continue;
             if (!fedOnce) {
                 arithmetic.push_back({feeder, {}, 0});
                 bits.emplace_back();
@@ -238,19 +242,29 @@ std::vector<RegisterArithmetic> arithmeticOf(const CoveredSignal& signal, const 
     return arithmetic;
 }
 
-// The registers of the halves, each once in the order met; the largest project feeds each byte from 56 halves.
+// The registers of the halves, each once in the order met; the largest project feeds each byte from 56 halves, so
+// the registers met are kept in an open-addressed table of twice the halves rather than a sorted list.
 std::vector<SignalRegister> distinctRegisters(const std::vector<const std::vector<RegisterHalfSource>*>& feeds) {
+    std::size_t halves = 0;
+    for (const std::vector<RegisterHalfSource>* sources : feeds) halves += sources->size();
     std::vector<SignalRegister> registers;
-    std::vector<std::uint64_t> seen;  // sorted
+    registers.reserve(halves);
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(2 * halves, 16));
+    const int shift = 64 - std::countr_zero(size);
+    std::vector<std::uint64_t> seen(size, 0);  // key + 1; 0 is a free place
     for (const std::vector<RegisterHalfSource>* sources : feeds)
         for (const RegisterHalfSource& source : *sources) {
-            const std::uint64_t key = std::uint64_t(source.slave) << 40 | std::uint64_t(source.typeReg) << 32 |
-                                      std::uint32_t(source.registerNumber);
-            const auto at = std::lower_bound(seen.begin(), seen.end(), key);
-            if (at != seen.end() && *at == key) continue;
-            seen.insert(at, key);
+            const std::uint64_t key = (std::uint64_t(source.slave) << 40 | std::uint64_t(source.typeReg) << 32 |
+                                       std::uint32_t(source.registerNumber)) +
+                                      1;
+            std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15u) >> shift);
+            while (seen[at] != 0 && seen[at] != key) at = (at + 1) & (size - 1);
+            if (seen[at] == key) continue;
+            seen[at] = key;
             registers.push_back({source.slave, source.typeReg, source.registerNumber});
         }
+    // Each covered signal keeps its list; most halves name a register already met.
+    registers.shrink_to_fit();
     return registers;
 }
 
@@ -265,6 +279,8 @@ public:
     }
 
     FrameSignals run() {
+        // Most signals of a fed frame are covered: their list is made once rather than moved as it grows.
+        m_result.covered.reserve(m_message.signalDefinitions.size());
         for (const SignalDefinition& signal : m_message.signalDefinitions) analyse(signal);
         for (unsigned byte = 0; byte < kFrameBytes; ++byte)
             if (!sourcesOf(byte).empty() && m_result.signalsAtByte[byte].empty() &&

@@ -1,8 +1,10 @@
 #include "core/signals/SignalDatabase.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/documents/AtomicFile.h"
@@ -28,122 +30,235 @@ struct Malformed {
     std::string text;
 };
 
+// The reader meets every byte of files of megabytes: each byte's class is looked up once rather than tested by a
+// chain of comparisons.
+enum CharClass : std::uint8_t { kBlank = 1, kNewline = 2, kStartsIdentifier = 4, kDigit = 8 };
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] = kBlank;
+    classes['\n'] = kNewline;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[std::size_t(c)] = kStartsIdentifier;
+    for (int c = 'a'; c <= 'z'; ++c) classes[std::size_t(c)] = kStartsIdentifier;
+    classes['_'] = kStartsIdentifier;
+    for (int c = '0'; c <= '9'; ++c) classes[std::size_t(c)] = kDigit;
+    return classes;
+}();
+
+bool hasClass(char c, std::uint8_t classes) {
+    return (kCharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    return hasClass(c, kBlank);
 }
 
 bool startsIdentifier(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return hasClass(c, kStartsIdentifier);
 }
 
 bool continuesIdentifier(char c) {
-    return startsIdentifier(c) || (c >= '0' && c <= '9');
+    return hasClass(c, kStartsIdentifier | kDigit);
 }
 
-// Reads the words of one statement.
+bool isDigit(char c) {
+    return hasClass(c, kDigit);
+}
+
+// Out of line, so that the paths of a well-formed statement stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void malformed(std::string text) {
+    throw Malformed{std::move(text)};
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void expected(std::string_view what) {
+    malformed(std::string(what) + " expected");
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void expectedAfter(char c, std::string_view after) {
+    malformed(std::string("'") + c + "' expected after " + std::string(after));
+}
+
+// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads the words of one statement. The reader meets every byte of files of megabytes, most of them in the signal
+// lines, so the words are read here with no call per word or per character, and the texts of errors are made out
+// of line.
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : m_text(text) {}
+    explicit Cursor(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
 
-    void skipBlanks() {
-        while (m_at < m_text.size() && (isBlank(m_text[m_at]) || m_text[m_at] == '\n')) ++m_at;
+    [[gnu::always_inline]] void skipBlanks() {
+        while (m_at != m_end && hasClass(*m_at, kBlank | kNewline)) ++m_at;
     }
-    bool atEnd() {
+    [[gnu::always_inline]] bool atEnd() {
         skipBlanks();
-        return m_at == m_text.size();
+        return m_at == m_end;
     }
-    bool peek(char c) {
+    [[gnu::always_inline]] bool peek(char c) {
         skipBlanks();
-        return m_at < m_text.size() && m_text[m_at] == c;
+        return m_at != m_end && *m_at == c;
     }
-    bool take(char c) {
+    [[gnu::always_inline]] bool take(char c) {
         if (!peek(c)) return false;
         ++m_at;
         return true;
     }
-    void expect(char c, std::string_view after) {
-        if (!take(c)) throw Malformed{std::string("'") + c + "' expected after " + std::string(after)};
+    [[gnu::always_inline]] void expect(char c, std::string_view after) {
+        if (!take(c)) expectedAfter(c, after);
     }
 
-    std::optional<std::string_view> identifier() {
+    [[gnu::always_inline]] std::optional<std::string_view> identifier() {
         skipBlanks();
-        if (m_at == m_text.size() || !startsIdentifier(m_text[m_at])) return std::nullopt;
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && continuesIdentifier(m_text[m_at])) ++m_at;
-        return m_text.substr(start, m_at - start);
+        if (m_at == m_end || !startsIdentifier(*m_at)) return std::nullopt;
+        const char* const start = m_at;
+        while (++m_at != m_end && continuesIdentifier(*m_at)) {
+        }
+        return std::string_view(start, std::size_t(m_at - start));
     }
-    std::string_view expectIdentifier(std::string_view what) {
+    [[gnu::always_inline]] std::string_view expectIdentifier(std::string_view what) {
         if (const auto word = identifier()) return *word;
-        throw Malformed{std::string(what) + " expected"};
+        expected(what);
     }
 
-    std::uint64_t expectUnsigned(std::string_view what) {
+    [[gnu::always_inline]] std::uint64_t expectUnsigned(std::string_view what) {
         skipBlanks();
+        const char* const start = m_at;
         std::uint64_t value = 0;
-        const char* begin = m_text.data() + m_at;
-        const auto [end, failure] = std::from_chars(begin, m_text.data() + m_text.size(), value);
-        if (failure != std::errc()) throw Malformed{std::string(what) + " expected"};
-        m_at += std::size_t(end - begin);
+        for (; m_at != m_end && isDigit(*m_at); ++m_at) value = value * 10 + std::uint64_t(*m_at - '0');
+        // Up to 19 digits always fit; more may not.
+        if (m_at == start || (m_at - start > 19 && !fits(start, m_at))) expected(what);
         return value;
     }
 
-    double expectNumber(std::string_view what) {
+    // A plain decimal such as "-40" or "0.125" is read here as from_chars reads it: its digits as a whole number of
+    // at most 53 bits and a power of ten that a double holds exactly give the correctly rounded value in one
+    // division. Any other text (an exponent, many digits, a number that from_chars would end elsewhere) goes to
+    // from_chars.
+    [[gnu::always_inline]] double expectNumber(std::string_view what) {
         skipBlanks();
         // from_chars takes no leading "+".
-        if (m_at + 1 < m_text.size() && m_text[m_at] == '+' && m_text[m_at + 1] != '-') ++m_at;
-        double value = 0;
-        const char* begin = m_text.data() + m_at;
-        const auto [end, failure] = std::from_chars(begin, m_text.data() + m_text.size(), value);
-        if (failure != std::errc() || !std::isfinite(value)) throw Malformed{std::string(what) + " expected"};
-        m_at += std::size_t(end - begin);
-        return value;
+        if (m_end - m_at > 1 && *m_at == '+' && m_at[1] != '-') ++m_at;
+        const char* at = m_at;
+        const bool negative = at != m_end && *at == '-';
+        if (negative) ++at;
+        const char* const whole = at;
+        std::uint64_t digits = 0;
+        for (; at != m_end && isDigit(*at); ++at) digits = digits * 10 + std::uint64_t(*at - '0');
+        std::ptrdiff_t count = at - whole, fraction = 0;
+        if (count > 0 && at != m_end && *at == '.') {
+            const char* const point = ++at;
+            for (; at != m_end && isDigit(*at); ++at) digits = digits * 10 + std::uint64_t(*at - '0');
+            fraction = at - point;
+            count += fraction;
+            if (fraction == 0) count = 0;
+        }
+        if (count > 0 && count <= 19 && digits <= (std::uint64_t(1) << 53) &&
+            fraction < std::ptrdiff_t(kExactPowersOfTen.size()) &&
+            (at == m_end || (*at != '.' && *at != 'e' && *at != 'E'))) {
+            m_at = at;
+            const double value = double(digits) / kExactPowersOfTen[std::size_t(fraction)];
+            return negative ? -value : value;
+        }
+        return generalNumber(what);
     }
 
-    bool atQuote() { return peek('"'); }
-    bool atDigit() {
+    [[gnu::always_inline]] bool atQuote() { return peek('"'); }
+    [[gnu::always_inline]] bool atDigit() {
         skipBlanks();
-        return m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9';
+        return m_at != m_end && isDigit(*m_at);
     }
     void expectEnd(std::string_view after) {
         take(';');
-        if (!atEnd()) throw Malformed{"unexpected text after " + std::string(after)};
+        if (!atEnd()) malformed("unexpected text after " + std::string(after));
     }
     std::uint32_t expectIdentifierNumber() {
         const std::uint64_t identifier = expectUnsigned("the message identifier");
-        if (identifier > 0xFFFFFFFFu) throw Malformed{"the identifier " + std::to_string(identifier) + " is too large"};
+        if (identifier > 0xFFFFFFFFu) malformed("the identifier " + std::to_string(identifier) + " is too large");
         return std::uint32_t(identifier);
     }
 
     // A quoted text with its \" and \\ escapes resolved.
     std::string expectQuoted(std::string_view what) {
-        if (!take('"')) throw Malformed{std::string(what) + " expected in quotes"};
+        if (!take('"')) malformed(std::string(what) + " expected in quotes");
+        // Copied a run at a time: the runs end at a quote, an escape or a CR.
         std::string text;
-        while (m_at < m_text.size() && m_text[m_at] != '"') {
-            if (m_text[m_at] == '\\' && m_at + 1 < m_text.size()) ++m_at;
+        bool ascii = true;
+        const char* run = m_at;
+        while (m_at != m_end) {
+            const char c = *m_at;
+            if (c == '"') break;
+            if (c != '\\' && c != '\r') {
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+                ++m_at;
+                continue;
+            }
+            text.append(run, std::size_t(m_at - run));
+            if (c == '\\' && m_end - m_at > 1) ++m_at;
             // A text over several lines of a CR LF file keeps its line breaks as LF.
-            if (m_text[m_at] != '\r') text += m_text[m_at];
-            ++m_at;
+            const char kept = *m_at;
+            if (kept != '\r') {
+                text += kept;
+                ascii = ascii && static_cast<unsigned char>(kept) < 0x80;
+            }
+            run = ++m_at;
         }
-        if (m_at == m_text.size()) throw Malformed{std::string(what) + " without its closing quote"};
+        if (m_at == m_end) malformed(std::string(what) + " without its closing quote");
+        text.append(run, std::size_t(m_at - run));
         ++m_at;
         // DBC files are often written in the Windows code page.
-        if (!isValidUtf8(text)) return windows1252ToUtf8(text);
+        if (!ascii && !isValidUtf8(text)) return windows1252ToUtf8(text);
         return text;
     }
 
+    // The quotes in what is left.
+    std::size_t quotesLeft() const { return std::size_t(std::count(m_at, m_end, '"')); }
+
 private:
-    std::string_view m_text;
-    std::size_t m_at = 0;
+    // Whether the digits make a number of 64 bits.
+    static bool fits(const char* at, const char* end) {
+        std::uint64_t value = 0;
+        for (; at != end; ++at) {
+            const auto digit = std::uint64_t(*at - '0');
+            if (value > (~std::uint64_t(0) - digit) / 10) return false;
+            value = value * 10 + digit;
+        }
+        return true;
+    }
+
+    [[gnu::noinline]] double generalNumber(std::string_view what) {
+        double value = 0;
+        const auto [after, failure] = std::from_chars(m_at, m_end, value);
+        if (failure != std::errc() || !std::isfinite(value)) expected(what);
+        m_at = after;
+        return value;
+    }
+
+    const char* m_at;
+    const char* m_end;
 };
 
-// Whether the quotes of a statement so far are closed; escapes inside quotes count.
+// Whether the quotes of a statement so far are closed; escapes inside quotes count. Outside quotes only the next
+// quote matters, which memchr finds.
 bool quotesOpenAfter(std::string_view text, bool open) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (open && text[at] == '\\') {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        if (!open) {
+            at = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)));
+            if (!at) return false;
             ++at;
-        } else if (text[at] == '"') {
-            open = !open;
+            open = true;
+            continue;
         }
+        if (*at == '\\') {
+            if (++at == end) break;
+        } else if (*at == '"') {
+            open = false;
+        }
+        ++at;
     }
     return open;
 }
@@ -281,9 +396,51 @@ std::string valuesText(const std::vector<ValueRange>& values) {
     return text;
 }
 
+// The statements the reader takes in; their keyword is told once per statement.
+enum class Statement : std::uint8_t {
+    other,
+    message,
+    signal,
+    comment,
+    attribute,
+    valueTexts,
+    valueType,
+    multiplexerValues
+};
+
+// A memcmp of a known length is inlined, where the == of string_view became a call for each statement.
+template <std::size_t N>
+bool isWord(std::string_view word, const char (&literal)[N]) {
+    return word.size() == N - 1 && std::memcmp(word.data(), literal, N - 1) == 0;
+}
+
+Statement statementOf(std::string_view keyword) {
+    switch (keyword.size()) {
+        case 3:
+            if (isWord(keyword, "SG_")) return Statement::signal;
+            if (isWord(keyword, "BO_")) return Statement::message;
+            if (isWord(keyword, "CM_")) return Statement::comment;
+            if (isWord(keyword, "BA_")) return Statement::attribute;
+            break;
+        case 4:
+            if (isWord(keyword, "VAL_")) return Statement::valueTexts;
+            break;
+        case 11:
+            if (isWord(keyword, "SG_MUL_VAL_")) return Statement::multiplexerValues;
+            break;
+        case 12:
+            if (isWord(keyword, "SIG_VALTYPE_")) return Statement::valueType;
+            break;
+        default:
+            break;
+    }
+    return Statement::other;
+}
+
 class DatabaseReader {
 public:
     SignalDatabase read(std::string_view text) {
+        m_text = text;
         // Room for every message at once: moving them as the list grows costs more than counting them first.
         std::size_t messages = 0;
         for (std::size_t at = text.find("BO_ "); at != std::string_view::npos; at = text.find("BO_ ", at + 4))
@@ -295,13 +452,14 @@ public:
             const std::size_t start = at;
             std::size_t end = lineEnd(text, at);
             const std::string_view keyword = firstWord(text.substr(start, end - start));
+            const Statement kind = statementOf(keyword);
             // A quoted text (a comment, mostly) may run on over lines; messages and signals never do, and a
             // statement's line ends a quote that was left open, so that one stray quote costs one statement.
-            if (keyword != "SG_" && keyword != "BO_") {
+            if (kind != Statement::signal && kind != Statement::message) {
                 bool open = quotesOpenAfter(text.substr(start, end - start), false);
                 // A comment's text is free: a line of it may begin with a statement's keyword. It runs on to the line
                 // that closes its quote before the ';', unless another comment comes first.
-                if (open && keyword == "CM_")
+                if (open && kind == Statement::comment)
                     if (const auto closing = commentEnd(text, end)) {
                         lineNumber += closing->lines;
                         end = closing->end;
@@ -316,7 +474,7 @@ public:
                 }
             }
             at = end + 1;
-            statement(keyword, text.substr(start, end - start), statementLine);
+            statement(kind, keyword, text.substr(start, end - start), statementLine);
         }
         applyComments();
         applyMultiplexing();
@@ -326,32 +484,41 @@ public:
     }
 
 private:
-    void statement(std::string_view keyword, std::string_view text, std::size_t line) {
+    void statement(Statement kind, std::string_view keyword, std::string_view text, std::size_t line) {
         // Blank lines may stand between a message and its signals.
         if (keyword.empty() && isBlankLine(text)) return;
         // The symbol list of NS_ names the statements, one alone on each line.
-        if (keyword != "SG_" && keyword != "BO_" && !keyword.empty() &&
+        if (kind != Statement::signal && kind != Statement::message && !keyword.empty() &&
             isBlankLine(text.substr(std::size_t(keyword.data() - text.data()) + keyword.size())))
             return;
         try {
-            if (keyword == "SG_") {
+            if (kind == Statement::signal) {
                 signal(text, line);
                 return;
             }
             // Any other statement ends the signal list of the message before it.
             m_current = Current::none;
-            if (keyword == "BO_") {
-                message(text, line);
-            } else if (keyword == "CM_") {
-                comment(text);
-            } else if (keyword == "BA_") {
-                attribute(text);
-            } else if (keyword == "VAL_") {
-                valueTexts(text);
-            } else if (keyword == "SIG_VALTYPE_") {
-                valueType(text, line);
-            } else if (keyword == "SG_MUL_VAL_") {
-                multiplexerValues(text, line);
+            switch (kind) {
+                case Statement::message:
+                    message(text, line);
+                    break;
+                case Statement::comment:
+                    comment(text);
+                    break;
+                case Statement::attribute:
+                    attribute(text);
+                    break;
+                case Statement::valueTexts:
+                    valueTexts(text);
+                    break;
+                case Statement::valueType:
+                    valueType(text, line);
+                    break;
+                case Statement::multiplexerValues:
+                    multiplexerValues(text, line);
+                    break;
+                default:
+                    break;
             }
         } catch (const Malformed& malformed) {
             m_database.malformed.push_back({line, std::string(keyword) + ": " + malformed.text});
@@ -363,43 +530,70 @@ private:
         Cursor cursor(text);
         cursor.expectIdentifier("BO_");
         const std::uint64_t identifier = cursor.expectUnsigned("the message identifier");
-        if (identifier > 0xFFFFFFFFu) throw Malformed{"the identifier " + std::to_string(identifier) + " is too large"};
+        if (identifier > 0xFFFFFFFFu) malformed("the identifier " + std::to_string(identifier) + " is too large");
         MessageDefinition message;
         message.identifier = std::uint32_t(identifier);
         message.name = cursor.expectIdentifier("the message name");
         cursor.expect(':', "the message name");
         const std::uint64_t size = cursor.expectUnsigned("the message size");
         if (size > kLargestMessage)
-            throw Malformed{"the size " + std::to_string(size) + " is more than " + std::to_string(kLargestMessage) +
-                            " bytes"};
+            malformed("the size " + std::to_string(size) + " is more than " + std::to_string(kLargestMessage) +
+                      " bytes");
         message.size = unsigned(size);
         message.sender = cursor.expectIdentifier("the sender");
-        if (!cursor.atEnd()) throw Malformed{"unexpected text after the sender"};
+        if (!cursor.atEnd()) malformed("unexpected text after the sender");
         // Its signals belong to no message: none of them is placed in a frame.
         if (message.name == kIndependentSignalsMessage) return;
         if (!message.extended() && message.identifier > kStandardIdentifierLast)
-            throw Malformed{"the identifier " + std::to_string(identifier) +
-                            " has no extended flag (bit 31) and does not fit in 11 bits"};
+            malformed("the identifier " + std::to_string(identifier) +
+                      " has no extended flag (bit 31) and does not fit in 11 bits");
         if (message.extended() && (message.identifier & ~kExtendedIdentifierFlag) > kIdentifierMask29)
-            throw Malformed{"the identifier " + std::to_string(identifier) + " does not fit in 29 bits"};
+            malformed("the identifier " + std::to_string(identifier) + " does not fit in 29 bits");
         const auto [known, added] = m_messageAt.emplace(message.identifier, m_database.messages.size());
         if (!added)
-            throw Malformed{"the identifier " + std::to_string(identifier) + " is already message " +
-                            m_database.messages[known->second].name + " of line " +
-                            std::to_string(m_database.messages[known->second].line)};
+            malformed("the identifier " + std::to_string(identifier) + " is already message " +
+                      m_database.messages[known->second].name + " of line " +
+                      std::to_string(m_database.messages[known->second].line));
         message.line = line;
         m_database.messages.push_back(std::move(message));
         m_current = Current::message;
     }
 
+    // The signal lines that follow a message's first one, for the room its list needs.
+    std::size_t signalLinesAfter(std::string_view statement) const {
+        std::size_t count = 0;
+        for (std::size_t at = std::size_t(statement.data() - m_text.data()) + statement.size(); at < m_text.size();) {
+            const std::size_t next = at + 1;
+            at = lineEnd(m_text, next);
+            if (!isWord(firstWord(m_text.substr(next, at - next)), "SG_")) break;
+            ++count;
+        }
+        return count;
+    }
+
     void signal(std::string_view text, std::size_t line) {
-        if (m_current == Current::none) throw Malformed{"a signal outside a message"};
+        if (m_current == Current::none) malformed("a signal outside a message");
         // The signals of a message that was skipped go with it.
         if (m_current == Current::skipped) return;
         MessageDefinition& message = m_database.messages.back();
+        // Each signal is read in its place in the list, which has room for all of them: a signal holds many texts
+        // and lists, and moving them as the list grows costs more than looking ahead over the lines.
+        std::vector<SignalDefinition>& signals = message.signalDefinitions;
+        if (signals.capacity() == 0) signals.reserve(1 + signalLinesAfter(text));
+        signals.emplace_back();
+        try {
+            readSignal(message, text, line);
+        } catch (const Malformed&) {
+            signals.pop_back();
+            throw;
+        }
+    }
+
+    // Into the message's last signal.
+    void readSignal(MessageDefinition& message, std::string_view text, std::size_t line) {
+        SignalDefinition& signal = message.signalDefinitions.back();
         Cursor cursor(text);
         cursor.expectIdentifier("SG_");
-        SignalDefinition signal;
         signal.name = cursor.expectIdentifier("the signal name");
         std::optional<std::string_view> multiplexing;
         if (!cursor.peek(':')) multiplexing = cursor.expectIdentifier("':' or the multiplexer indicator");
@@ -413,11 +607,11 @@ private:
         else if (cursor.take('1'))
             signal.byteOrder = ByteOrder::littleEndian;
         else
-            throw Malformed{"the byte order 0 or 1 expected after '@'"};
+            malformed("the byte order 0 or 1 expected after '@'");
         if (cursor.take('-'))
             signal.isSigned = true;
         else if (!cursor.take('+'))
-            throw Malformed{"'+' or '-' expected after the byte order"};
+            malformed("'+' or '-' expected after the byte order");
         cursor.expect('(', "the sign");
         signal.factor = cursor.expectNumber("the factor");
         cursor.expect(',', "the factor");
@@ -429,50 +623,58 @@ private:
         signal.maximum = cursor.expectNumber("the maximum");
         cursor.expect(']', "the maximum");
         signal.unit = cursor.expectQuoted("the unit");
-        while (const auto receiver = cursor.identifier()) {
-            signal.receivers.emplace_back(*receiver);
+        // Counted first, so that the list is made once.
+        Cursor again = cursor;
+        std::size_t receivers = 0;
+        while (cursor.identifier()) {
+            ++receivers;
             cursor.take(',');
         }
-        if (!cursor.atEnd()) throw Malformed{"unexpected text after the receivers"};
+        if (!cursor.atEnd()) malformed("unexpected text after the receivers");
+        signal.receivers.reserve(receivers);
+        while (const auto receiver = again.identifier()) {
+            signal.receivers.emplace_back(*receiver);
+            again.take(',');
+        }
 
-        if (length < 1 || length > 64) throw Malformed{"the length " + std::to_string(length) + " is not 1 to 64 bits"};
+        if (length < 1 || length > 64) malformed("the length " + std::to_string(length) + " is not 1 to 64 bits");
         if (startBit >= std::uint64_t(message.size) * 8)
-            throw Malformed{"signal " + signal.name + " starts at bit " + std::to_string(startBit) + ", beyond the " +
-                            std::to_string(message.size) + " bytes of " + message.name};
+            malformed("signal " + signal.name + " starts at bit " + std::to_string(startBit) + ", beyond the " +
+                      std::to_string(message.size) + " bytes of " + message.name);
         signal.startBit = unsigned(startBit);
         signal.length = unsigned(length);
         if (bytesOf(signal).last >= message.size)
-            throw Malformed{"signal " + signal.name + " runs beyond the " + std::to_string(message.size) +
-                            " bytes of " + message.name};
-        if (signal.factor == 0) throw Malformed{"signal " + signal.name + " has the factor 0"};
-        for (const SignalDefinition& earlier : message.signalDefinitions)
+            malformed("signal " + signal.name + " runs beyond the " + std::to_string(message.size) + " bytes of " +
+                      message.name);
+        if (signal.factor == 0) malformed("signal " + signal.name + " has the factor 0");
+        const std::size_t index = message.signalDefinitions.size() - 1;
+        for (std::size_t k = 0; k < index; ++k) {
+            const SignalDefinition& earlier = message.signalDefinitions[k];
             if (earlier.name == signal.name)
-                throw Malformed{"signal " + signal.name + " is already in " + message.name + " at line " +
-                                std::to_string(earlier.line)};
+                malformed("signal " + signal.name + " is already in " + message.name + " at line " +
+                          std::to_string(earlier.line));
+        }
         if (multiplexing) {
             const std::string_view indicator = *multiplexing;
-            const std::string quoted = "'" + std::string(indicator) + "'";
+            const auto quoted = [&] { return "'" + std::string(indicator) + "'"; };
             if (indicator == "M") {
                 signal.isMultiplexer = true;
             } else {
                 // mN, or mNM for a multiplexed signal that is a multiplexer too.
-                if (indicator.size() < 2 || indicator[0] != 'm')
-                    throw Malformed{quoted + " is no multiplexer indicator"};
+                if (indicator.size() < 2 || indicator[0] != 'm') malformed(quoted() + " is no multiplexer indicator");
                 const char* const last = indicator.data() + indicator.size();
                 std::uint64_t value = 0;
                 const auto [after, failure] = std::from_chars(indicator.data() + 1, last, value);
                 if (failure == std::errc::result_out_of_range)
-                    throw Malformed{"the multiplexer value of " + quoted + " is too large"};
+                    malformed("the multiplexer value of " + quoted() + " is too large");
                 if (failure != std::errc() ||
                     (after != last && std::string_view(after, std::size_t(last - after)) != "M"))
-                    throw Malformed{quoted + " is no multiplexer indicator"};
+                    malformed(quoted() + " is no multiplexer indicator");
                 signal.isMultiplexer = after != last;
-                m_multiplexed.push_back(
-                    {m_database.messages.size() - 1, message.signalDefinitions.size(), value, std::string(indicator)});
+                m_multiplexed.push_back({m_database.messages.size() - 1, index, value, std::string(indicator)});
             }
         }
         signal.line = line;
-        message.signalDefinitions.push_back(std::move(signal));
     }
 
     // BA_ "SPN" SG_ id signal number; every other attribute is passed over.
@@ -485,7 +687,7 @@ private:
         PendingSpn pending{cursor.expectIdentifierNumber(), cursor.expectIdentifier("the signal name"), 0};
         const std::uint64_t spn = cursor.expectUnsigned("the SPN");
         if (spn > kLargestSpn)
-            throw Malformed{"the SPN " + std::to_string(spn) + " is more than " + std::to_string(kLargestSpn)};
+            malformed("the SPN " + std::to_string(spn) + " is more than " + std::to_string(kLargestSpn));
         pending.spn = std::uint32_t(spn);
         cursor.expectEnd("the SPN");
         m_spns.push_back(std::move(pending));
@@ -513,7 +715,7 @@ private:
                                  ValueType::integer, line};
         cursor.take(':');
         const std::uint64_t type = cursor.expectUnsigned("the value type");
-        if (type > 2) throw Malformed{"the value type " + std::to_string(type) + " is not 0, 1 or 2"};
+        if (type > 2) malformed("the value type " + std::to_string(type) + " is not 0, 1 or 2");
         pending.type = type == 1 ? ValueType::ieeeSingle : type == 2 ? ValueType::ieeeDouble : ValueType::integer;
         cursor.expectEnd("the value type");
         m_valueTypes.push_back(std::move(pending));
@@ -533,7 +735,7 @@ private:
             cursor.expect('-', "a value");
             const std::uint64_t last = cursor.expectUnsigned("a value");
             if (last < first)
-                throw Malformed{"the values " + std::to_string(first) + "-" + std::to_string(last) + " run backwards"};
+                malformed("the values " + std::to_string(first) + "-" + std::to_string(last) + " run backwards");
             pending.values.push_back({first, last});
         } while (cursor.take(','));
         cursor.expectEnd("the values");
@@ -550,7 +752,7 @@ private:
         if (*object == "SG_") pending.signal = cursor.expectIdentifier("the signal name");
         pending.text = cursor.expectQuoted("the comment");
         cursor.take(';');
-        if (!cursor.atEnd()) throw Malformed{"unexpected text after the comment"};
+        if (!cursor.atEnd()) malformed("unexpected text after the comment");
         m_comments.push_back(std::move(pending));
     }
 
@@ -723,6 +925,7 @@ private:
 
     enum class Current { none, message, skipped };
 
+    std::string_view m_text;
     SignalDatabase m_database;
     std::unordered_map<std::uint32_t, std::size_t> m_messageAt;
     std::vector<PendingComment> m_comments;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "core/documents/AtomicFile.h"
@@ -270,6 +273,9 @@ const LineCase kLineCases[] = {
     {"BO_ 2364539904 M: 8 E extra", "BO_: unexpected text after the sender"},
     {"BO_ x M: 8 E", "BO_: the message identifier expected"},
     {"BO_ 4294967296 M: 8 E", "BO_: the identifier 4294967296 is too large"},
+    {"BO_ 18446744073709551615 M: 8 E", "BO_: the identifier 18446744073709551615 is too large"},
+    {"BO_ 18446744073709551616 M: 8 E", "BO_: the message identifier expected"},
+    {"BO_ 000000000000000000000002047 M: 8 E", nullptr},
     {"BO_ 2364539904 M 8 E", "BO_: ':' expected after the message name"},
     {"BO_ 2364539904 M: E", "BO_: the message size expected"},
     {"BO_ 2364539904 M: 1786 E", "BO_: the size 1786 is more than 1785 bytes"},
@@ -348,6 +354,74 @@ TEST(SignalDatabaseLines, EachStatementIsReadOrNotedAsMalformed) {
             ASSERT_EQ(database.malformed.size(), 1u);
             EXPECT_EQ(database.malformed.front().text, line.note);
         }
+    }
+}
+
+// Numbers that a quick decimal reading could get wrong: each is read exactly as from_chars reads it, or noted.
+const char* const kNumberTexts[] = {
+    "0.1",
+    "1e-5",
+    "5e-324",
+    "1.7976931348623157e308",
+    "0.30000000000000004",
+    "123456789012345678",
+    "-0",
+    ".5",
+    "5.",
+    "1e",
+    "+1",
+    "-0.0",
+    "-40",
+    "0.125",
+    "4.35",
+    "255",
+    "1234567.8901234567",
+    "9007199254740992",
+    "9007199254740993",
+    "18446744073709551616",
+    "0.0000000000000000000001",
+    "0.00000000000000000000001",
+    "1000000000000000000000",
+    "0.1e1",
+    "1.5E-3",
+    "1e308",
+    "1e309",
+    "-1e309",
+    "00.5",
+    "..5",
+    "-",
+    "+-1",
+    "-+1",
+    "0x10",
+    "inf",
+    "nan",
+    "1.2.3",
+    "7_",
+    "2.5e",
+    "3e+2",
+    "0.999999999999999999999",
+};
+
+TEST(SignalDatabaseNumbers, ANumberIsReadAsFromCharsReadsItOrNoted) {
+    for (const char* const number : kNumberTexts) {
+        SCOPED_TRACE(number);
+        std::string_view text = number;
+        // The reader takes a "+" that from_chars does not.
+        if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+        double expected = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const bool readable = failure == std::errc() && end == text.data() + text.size() && std::isfinite(expected);
+        const SignalDatabase database = readSignalDatabase("BO_ 2364539904 M: 8 E\n SG_ S : 0|8@1+ (1," +
+                                                           std::string(number) + ") [" + number + "|0] \"\" R");
+        if (!readable) {
+            EXPECT_EQ(database.malformed.size(), 1u);
+            EXPECT_TRUE(database.messages.front().signalDefinitions.empty());
+            continue;
+        }
+        ASSERT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+        const SignalDefinition& signal = database.messages.front().signalDefinitions.front();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(signal.offset), std::bit_cast<std::uint64_t>(expected));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(signal.minimum), std::bit_cast<std::uint64_t>(expected));
     }
 }
 
