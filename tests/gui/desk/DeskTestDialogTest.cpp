@@ -102,14 +102,14 @@ TEST_F(DeskTestDialog, TheSignalTableShowsValueTextsSpnsAndOnlyTheMultiplexedSig
     fake.files.answer = QString::fromStdString(tool.write("values.csv", kDemoValues));
     showDesk([&](TFDeskTest& dialog) {
         // Before the run every byte is 0xFF: TorqueMode is not available and chooses nothing.
-        auto* signals = testing::child<QTableWidget>(dialog, "sgSignals");
-        ASSERT_EQ(signals->rowCount(), 2);
+        auto* table = testing::child<QTableWidget>(dialog, "sgSignals");
+        ASSERT_EQ(table->rowCount(), 2);
         EXPECT_EQ(cell(dialog, "sgSignals", 0, 3), "not available");
         EXPECT_EQ(cell(dialog, "sgSignals", 1, 2), "EngineSpeed (SPN 190)");
 
         testing::child<QPushButton>(dialog, "BtnBrowse")->click();
         testing::child<QPushButton>(dialog, "BtnStart")->click();
-        ASSERT_TRUE(waitFor([&] { return cell(dialog, "sgFrames", 0, 11).toInt() >= 1 && signals->rowCount() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return cell(dialog, "sgFrames", 0, 11).toInt() >= 1 && table->rowCount() == 3; }));
         const QStringList expected[] = {
             {"TorqueMode", "2 (Engaged)", ""}, {"DriverDemand", "-108", "%"}, {"EngineSpeed (SPN 190)", "1500", "rpm"}};
         for (int row = 0; row < 3; ++row) {
