@@ -134,6 +134,45 @@ TEST(CliDesk, WithTheDemosDatabaseTheSignalsComeOutAsTheRegistersGaveThem) {
         << json.out;
 }
 
+// EEC1 of the demo goes out as FF 22 11 E0 2E FF FF FF: TorqueMode, the low half of B2, is 2 and chooses
+// DriverDemand (B3); bit 5 of B2 is set; B6 is not fed.
+constexpr const char* kEec1Signals =
+    "BO_ 2364539904 EEC1: 8 Engine\n"
+    " SG_ TorqueMode M : 8|4@1+ (1,0) [0|15] \"\" Gateway\n"
+    " SG_ DriverDemand m2 : 16|8@1+ (1,-125) [-125|125] \"%\" Gateway\n"
+    " SG_ BrakeDemand m3 : 16|8@1+ (1,-125) [-125|125] \"%\" Gateway\n"
+    " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8191.875] \"rpm\" Gateway\n"
+    " SG_ Starter : 13|1@1+ (1,0) [0|1] \"\" Gateway\n"
+    " SG_ Spare : 40|8@1+ (1,0) [0|250] \"\" Gateway\n"
+    "\n"
+    "BA_ \"SPN\" SG_ 2364539904 EngineSpeed 190;\n"
+    "VAL_ 2364539904 TorqueMode 2 \"Engaged\" 3 \"Braking\" ;\n";
+
+TEST(CliDesk, SignalsShowTheirValueTextsSpnsAndOnlyTheMultiplexedOnesTheFrameCarries) {
+    testing::TemporaryFolder folder;
+    const std::string values = folder.write("values.csv", kDemoValues);
+    const std::string dbc = folder.write("eec1.dbc", kEec1Signals);
+    const testing::CliOutcome text = runCli({"desk", kDemo, "--registers", values, "--cycles", "1", "--signals",
+                                             "--dbc", dbc, "-o", folder.file("run.log")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(") EEC1: TorqueMode = 2 (Engaged); DriverDemand = -108 %; EngineSpeed = 1500 rpm; "
+                            "Starter = 1; Spare = not available\n"),
+              std::string::npos)
+        << text.out;
+
+    const testing::CliOutcome json =
+        runCli({"desk", kDemo, "--registers", values, "--cycles", "1", "--signals", "--dbc", dbc, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"data\":\"FF2211E02EFFFFFF\",\"signals\":["
+                            "{\"name\":\"TorqueMode\",\"value\":2.0,\"unit\":\"\",\"valueText\":\"Engaged\"},"
+                            "{\"name\":\"DriverDemand\",\"value\":-108.0,\"unit\":\"%\"},"
+                            "{\"name\":\"EngineSpeed\",\"value\":1500.0,\"unit\":\"rpm\",\"spn\":190},"
+                            "{\"name\":\"Starter\",\"value\":1.0,\"unit\":\"\"},"
+                            "{\"name\":\"Spare\",\"value\":null,\"unit\":\"\"}]}\n"),
+              std::string::npos)
+        << json.out;
+}
+
 TEST(CliDesk, BadInputIsStatusOneNamingWhatAndWhy) {
     testing::TemporaryFolder folder;
     const std::string values = folder.write("values.csv", "slave,kind,register,value\n1,holding,0,1\n1,coil,2,3\n");

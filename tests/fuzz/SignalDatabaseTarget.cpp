@@ -140,8 +140,8 @@ void checkMultiplexing(const SignalDefinition& signal, const MessageDefinition& 
 }
 
 // The worked example's register values, carried into the frame's bytes by the feeds, give the example's raw value
-// back; and its register arithmetic places each raw bit once.
-void checkExample(const CoveredSignal& covered, const FrameMap& frame) {
+// back, read as the desk test reads a frame; and its register arithmetic places each raw bit once.
+void checkExample(const CoveredSignal& covered, const SignalDefinition& signal, const FrameMap& frame) {
     std::array<std::uint8_t, kFrameBytes> bytes{};
     for (std::size_t b = 0; b < kFrameBytes; ++b)
         for (const RegisterHalfSource& source : frame.bytes[b].sources)
@@ -149,10 +149,8 @@ void checkExample(const CoveredSignal& covered, const FrameMap& frame) {
                 if (feeder.source == SignalRegister{source.slave, source.typeReg, source.registerNumber})
                     bytes[b] = std::uint8_t(source.half == RegisterHalf::high ? feeder.exampleValue >> 8
                                                                               : feeder.exampleValue & 0xFF);
-    std::uint64_t raw = 0;
-    for (const ByteBits& byte : covered.bits)
-        raw |= (std::uint64_t(bytes[byte.byte]) >> byte.lowBit & lowMask(byte.count())) << byte.rawLowBit;
-    TESSARO_FUZZ_EXPECT(raw == covered.example.rawBits, covered.name + ": " + covered.encoding);
+    TESSARO_FUZZ_EXPECT(covered.bits == bitsOf(signal), covered.name);
+    TESSARO_FUZZ_EXPECT(rawBitsOf(bytes, signal) == covered.example.rawBits, covered.name + ": " + covered.encoding);
     TESSARO_FUZZ_EXPECT((covered.example.rawBits & ~lowMask(covered.length)) == 0, covered.name);
     unsigned placed = 0;
     for (const RegisterArithmetic& feeder : covered.arithmetic)
@@ -285,7 +283,7 @@ void signalDatabase(std::string_view input) {
         for (const CoveredSignal& covered : signals.covered) {
             TESSARO_FUZZ_EXPECT(named(covered.name), covered.name);
             for (const unsigned byte : covered.bytes) TESSARO_FUZZ_EXPECT(byte >= 1 && byte <= 8, covered.name);
-            checkExample(covered, frame);
+            if (named(covered.name)) checkExample(covered, *definitionOf(covered.name), frame);
         }
     }
 }

@@ -1,6 +1,6 @@
 // Not a test: prints what the signal database reader makes of DBC files, for the differential test against a second
 // DBC reader (tests/core/signals/differential_signals.py):
-//   tessaro_signal_layout FILE.dbc ...
+//   tessaro_signal_layout [--frames FRAMES] FILE.dbc ...
 // For each file its messages, their PGN readings, their signals and the bits each takes in each byte, one line each:
 //   FILE path
 //   MESSAGE name size pgn|- destination|- priority|- source|-
@@ -9,9 +9,15 @@
 //   EXAMPLE signal raw register=value ...     (the worked example with B1 to B8 fed by holding 0 to 3 in turn,
 //                                              high half first; raw in decimal, a float's as float:HEX)
 //   NOTE text                                 (a malformed line, a signal left out)
+//   DECODE message hex                        (a frame of FRAMES, lines "FILE<tab>message<tab>hex" of its data)
+//   VALUE signal raw                          (each signal the desk test shows of that frame, its raw bits in hex)
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "core/desk/SignalValues.h"
 #include "core/documents/Errors.h"
 #include "core/j1939/RegisterKind.h"
 #include "core/map/SignalAnalysis.h"
@@ -54,14 +60,51 @@ void printExamples(const tessaro::MessageDefinition& message) {
     }
 }
 
+struct Frame {
+    std::string message;
+    std::string hex;
+};
+
+// The frames of each file.
+std::map<std::string, std::vector<Frame>> readFrames(const char* path) {
+    std::map<std::string, std::vector<Frame>> frames;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find('\t');
+        const std::size_t second = line.find('\t', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        frames[line.substr(0, first)].push_back({line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+    }
+    return frames;
+}
+
+// The signals the desk test shows of the frame's first eight bytes (zeros after a shorter one), as raw bits.
+void printDecoded(const tessaro::MessageDefinition& message, const std::string& hex) {
+    tessaro::desk::FrameBytes bytes{};
+    for (std::size_t b = 0; b < bytes.size() && 2 * b + 1 < hex.size(); ++b)
+        bytes[b] = std::uint8_t(std::stoul(hex.substr(2 * b, 2), nullptr, 16));
+    std::printf("DECODE %s %s\n", message.name.c_str(), hex.c_str());
+    for (const tessaro::desk::SignalValue& value : tessaro::desk::decodeSignals(bytes, message))
+        for (const tessaro::SignalDefinition& signal : message.signalDefinitions)
+            if (signal.name == value.name)
+                std::printf("VALUE %s %llX\n", signal.name.c_str(),
+                            static_cast<unsigned long long>(tessaro::rawBitsOf(bytes, signal).value_or(0)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tessaro_signal_layout FILE.dbc ...\n");
+    int file = 1;
+    std::map<std::string, std::vector<Frame>> frames;
+    if (argc > 2 && std::string(argv[1]) == "--frames") {
+        frames = readFrames(argv[2]);
+        file = 3;
+    }
+    if (file >= argc) {
+        std::fprintf(stderr, "usage: tessaro_signal_layout [--frames FRAMES] FILE.dbc ...\n");
         return 2;
     }
-    for (int file = 1; file < argc; ++file) {
+    for (; file < argc; ++file) {
         std::printf("FILE %s\n", argv[file]);
         tessaro::SignalDatabase database;
         try {
@@ -95,6 +138,9 @@ int main(int argc, char** argv) {
             }
             printExamples(message);
         }
+        for (const Frame& frame : frames[argv[file]])
+            for (const tessaro::MessageDefinition& message : database.messages)
+                if (message.name == frame.message) printDecoded(message, frame.hex);
     }
     return 0;
 }

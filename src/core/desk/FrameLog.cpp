@@ -72,6 +72,8 @@ std::string frameJsonLine(const SentFrame& sent, const ModelFrame& frame, std::s
             entry["name"] = value.name;
             entry["value"] = value.available ? nlohmann::ordered_json(value.value) : nlohmann::ordered_json();
             entry["unit"] = value.unit;
+            if (!value.valueText.empty()) entry["valueText"] = value.valueText;
+            if (value.spn) entry["spn"] = *value.spn;
             values.push_back(std::move(entry));
         }
         line["signals"] = std::move(values);

@@ -23,7 +23,7 @@ std::string candumpLine(std::int64_t wallMicros, std::string_view interfaceName,
 std::string secondsText(std::int64_t wallMicros);
 
 // One JSON object: time, interface, identifier, frame, PGN and its acronym, priority, data page, source address,
-// the group (0 On Request), whether it answers a request, the data; with signals, their values.
+// the group (0 On Request), whether it answers a request, the data; with signals, their values, value texts and SPNs.
 std::string frameJsonLine(const SentFrame& sent, const ModelFrame& frame, std::string_view interfaceName,
                           const std::vector<SignalValue>* signalValues);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -982,6 +983,36 @@ std::vector<ByteBits> bitsOf(const SignalDefinition& signal) {
         bit = (bit / 8 + 1) * 8 + 7;
     }
     return bytes;
+}
+
+std::optional<std::uint64_t> rawBitsOf(std::span<const std::uint8_t> bytes, const SignalDefinition& signal) {
+    if (signal.length == 0 || signal.length > 64) return std::nullopt;
+    std::uint64_t raw = 0;
+    for (const ByteBits& byte : bitsOf(signal)) {
+        if (byte.byte >= bytes.size()) return std::nullopt;
+        const unsigned bits = unsigned(bytes[byte.byte]) >> byte.lowBit & ((1u << byte.count()) - 1);
+        raw |= std::uint64_t(bits) << byte.rawLowBit;
+    }
+    return raw;
+}
+
+double rawValueOf(std::uint64_t rawBits, const SignalDefinition& signal) {
+    if (signal.valueType == ValueType::ieeeSingle) return double(std::bit_cast<float>(std::uint32_t(rawBits)));
+    if (signal.valueType == ValueType::ieeeDouble) return std::bit_cast<double>(rawBits);
+    if (!signal.isSigned || signal.length == 0 || signal.length > 64) return double(rawBits);
+    if (signal.length < 64 && (rawBits >> (signal.length - 1) & 1))
+        return double(std::int64_t(rawBits | ~largestRaw(signal.length)));
+    return double(std::int64_t(rawBits));
+}
+
+double physicalValueOf(std::uint64_t rawBits, const SignalDefinition& signal) {
+    return rawValueOf(rawBits, signal) * signal.factor + signal.offset;
+}
+
+const ValueText* valueTextOf(const SignalDefinition& signal, double rawValue) {
+    for (const ValueText& text : signal.valueTexts)
+        if (text.value == rawValue) return &text;
+    return nullptr;
 }
 
 std::optional<Pgn> MessageDefinition::pgn() const {

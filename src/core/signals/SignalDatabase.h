@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,17 @@ struct ByteBits {
 // The signal's place bit by bit, byte by byte in the message's order: Intel runs up from its start bit through the
 // bytes; Motorola runs down from its start bit to bit 0 of its byte, then on from bit 7 of the next byte.
 std::vector<ByteBits> bitsOf(const SignalDefinition& signal);
+
+// The signal's raw bits taken from a message's bytes where bitsOf places them, the raw value's bit 0 the lowest;
+// nothing when the signal reaches past the bytes given, or has no length of 1 to 64.
+std::optional<std::uint64_t> rawBitsOf(std::span<const std::uint8_t> bytes, const SignalDefinition& signal);
+// The raw value those bits stand for: an integer, negative when the signal is signed and its top bit set, or the IEEE
+// single or double they hold.
+double rawValueOf(std::uint64_t rawBits, const SignalDefinition& signal);
+// raw × factor + offset
+double physicalValueOf(std::uint64_t rawBits, const SignalDefinition& signal);
+// The text VAL_ gives the raw value, or null.
+const ValueText* valueTextOf(const SignalDefinition& signal, double rawValue);
 
 // The flag of an extended (29-bit) identifier in a DBC file.
 inline constexpr std::uint32_t kExtendedIdentifierFlag = 0x80000000u;

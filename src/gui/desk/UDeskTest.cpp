@@ -22,7 +22,6 @@
 #include "core/desk/FrameLog.h"
 #include "core/desk/SignalValues.h"
 #include "core/documents/Errors.h"
-#include "core/documents/NumericText.h"
 #include "core/image/ConfigurationImage.h"
 #include "core/map/MapFormats.h"
 
@@ -374,9 +373,9 @@ void TFDeskTest::fillSignals(const desk::DeskSnapshot* snapshot) {
                 m_signals->setRowCount(std::max(m_signals->rowCount(), row + 1));
                 setCell(m_signals, row, 0, toQt(pgnText(m_model->frames[i].parameterGroup())));
                 setCell(m_signals, row, 1, toQt(message->name));
-                setCell(m_signals, row, 2, toQt(value.name));
-                setCell(m_signals, row, 3,
-                        value.available ? toQt(shortestDecimal(value.value)) : QStringLiteral("not available"));
+                setCell(m_signals, row, 2,
+                        toQt(value.spn ? value.name + " (SPN " + std::to_string(*value.spn) + ")" : value.name));
+                setCell(m_signals, row, 3, toQt(desk::signalValueText(value, false)));
                 setCell(m_signals, row, 4, toQt(value.unit));
                 ++row;
             }

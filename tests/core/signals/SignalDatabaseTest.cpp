@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "core/documents/AtomicFile.h"
 #include "core/documents/Errors.h"
 #include "core/project/ProjectState.h"
 #include "core/signals/SignalDatabase.h"
+#include "support/SignalPacking.h"
 #include "support/TemporaryFolder.h"
 
 namespace tessaro {
@@ -554,6 +557,98 @@ TEST(SignalDatabaseBytes, TheBytesOfASignalInBothByteOrders) {
         signal.byteOrder = c.order;
         EXPECT_EQ(bytesOf(signal).bySignificance(), c.bySignificance);
         EXPECT_EQ(coversWholeBytes(signal), c.wholeBytes);
+    }
+}
+
+// Every start bit, every length and both byte orders: a raw value packed into the eight bytes by the test's own
+// placement comes back whole, from exactly the bits bitsOf names, and the other bits of the bytes do not leak in.
+TEST(SignalDatabaseBytes, TheRawBitsComeBackFromEveryPlaceASignalCanTake) {
+    std::mt19937_64 random(1939);
+    unsigned fitting = 0;
+    for (const ByteOrder order : {ByteOrder::littleEndian, ByteOrder::bigEndian})
+        for (unsigned start = 0; start < 64; ++start)
+            for (unsigned length = 1; length <= 64; ++length) {
+                SignalDefinition signal;
+                signal.startBit = start;
+                signal.length = length;
+                signal.byteOrder = order;
+                const std::string place = std::to_string(start) + "|" + std::to_string(length) +
+                                          (order == ByteOrder::bigEndian ? "@0" : "@1");
+                const std::uint64_t mask = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+                std::array<std::uint8_t, 8> ones{};
+                if (!testing::packRaw(ones, signal, mask)) {
+                    EXPECT_EQ(rawBitsOf(ones, signal), std::nullopt) << place;
+                    continue;
+                }
+                ++fitting;
+                // The bits the packing set are those bitsOf places the signal in.
+                std::array<std::uint8_t, 8> placed{};
+                for (const ByteBits& byte : bitsOf(signal))
+                    placed[byte.byte] |= std::uint8_t(((1u << byte.count()) - 1) << byte.lowBit);
+                ASSERT_EQ(ones, placed) << place;
+                for (const std::uint64_t pattern : {std::uint64_t(0), ~std::uint64_t(0), random(), random()}) {
+                    std::array<std::uint8_t, 8> bytes{};
+                    for (std::uint8_t& byte : bytes) byte = std::uint8_t(random());
+                    ASSERT_TRUE(testing::packRaw(bytes, signal, pattern)) << place;
+                    ASSERT_EQ(rawBitsOf(bytes, signal), pattern & mask) << place;
+                }
+            }
+    // Intel fits 64 × 65 / 2 ways, and so does Motorola.
+    EXPECT_EQ(fitting, 2u * 2080u);
+}
+
+// A signal past the bytes given is none of theirs, and nor is one of no length or of more than 64 bits.
+TEST(SignalDatabaseBytes, NoRawBitsBeyondTheBytesGiven) {
+    const std::array<std::uint8_t, 3> bytes{0x12, 0x34, 0x56};
+    SignalDefinition signal;
+    signal.startBit = 16;
+    signal.length = 8;
+    EXPECT_EQ(rawBitsOf(bytes, signal), 0x56u);
+    signal.length = 9;
+    EXPECT_EQ(rawBitsOf(bytes, signal), std::nullopt);
+    signal.byteOrder = ByteOrder::bigEndian;
+    signal.startBit = 7;
+    signal.length = 24;
+    EXPECT_EQ(rawBitsOf(bytes, signal), 0x123456u);
+    signal.length = 25;
+    EXPECT_EQ(rawBitsOf(bytes, signal), std::nullopt);
+    signal.length = 0;
+    EXPECT_EQ(rawBitsOf(bytes, signal), std::nullopt);
+    signal.startBit = 0;
+    signal.length = 65;
+    EXPECT_EQ(rawBitsOf(std::array<std::uint8_t, 16>{}, signal), std::nullopt);
+}
+
+// The raw value of its bits: unsigned, signed from its top bit, a single or a double.
+TEST(SignalDatabaseValues, TheRawValueOfItsBitsAndThePhysicalValue) {
+    struct Case {
+        unsigned length;
+        bool isSigned;
+        ValueType type;
+        std::uint64_t bits;
+        double raw;
+    };
+    const Case cases[] = {
+        {8, false, ValueType::integer, 0xFE, 254},
+        {8, true, ValueType::integer, 0xFE, -2},
+        {8, true, ValueType::integer, 0x7F, 127},
+        {12, true, ValueType::integer, 0x800, -2048},
+        {1, true, ValueType::integer, 1, -1},
+        {64, true, ValueType::integer, ~std::uint64_t(0), -1},
+        {64, false, ValueType::integer, std::uint64_t(1) << 63, 9223372036854775808.0},
+        {32, false, ValueType::ieeeSingle, 0x41F40000, 30.5},
+        {32, true, ValueType::ieeeSingle, 0xC1F40000, -30.5},
+        {64, false, ValueType::ieeeDouble, 0x3FB999999999999A, 0.1},
+    };
+    for (const Case& c : cases) {
+        SignalDefinition signal;
+        signal.length = c.length;
+        signal.isSigned = c.isSigned;
+        signal.valueType = c.type;
+        EXPECT_EQ(rawValueOf(c.bits, signal), c.raw) << c.length << " bits " << std::hex << c.bits;
+        signal.factor = 0.5;
+        signal.offset = -10;
+        EXPECT_EQ(physicalValueOf(c.bits, signal), c.raw * 0.5 - 10) << c.length << " bits " << std::hex << c.bits;
     }
 }
 

@@ -7,6 +7,9 @@ floats (SIG_VALTYPE_) and multiplexed ones (M, mN, SG_MUL_VAL_). For every messa
 signals and, per byte, the same bits of each signal; for an extended identifier the same PGN, destination, priority
 and source address. And the worked example of each signal in the first eight bytes, its register values carried
 into B1 to B8 by holding registers 0 to 3 (high half first), must give the bytes canmatrix packs its raw value into.
+Last, frames of each message (random bytes, and for each multiplexed signal bytes whose multiplexer chooses it) are
+decoded as the desk test decodes them: it must show the signals in the first eight bytes that canmatrix's reading
+carries in that frame, each with the raw value canmatrix unpacks.
 
     differential_signals.py --tool build/tessaro_signal_layout [--files N] [--seed S] [--keep FOLDER]
 
@@ -15,6 +18,7 @@ Exit status 0 when both agree on every file, 1 with the first differences otherw
 
 import argparse
 import logging
+import math
 import os
 import random
 import struct
@@ -121,9 +125,10 @@ class Generator:
         return "\n".join(lines + after) + "\n"
 
 
-def ours(tool, paths):
-    """Our reading: per file, per message its PGN fields, signals and per byte the bits of each signal."""
-    output = subprocess.run([tool] + paths, check=True, capture_output=True, text=True).stdout
+def ours(tool, paths, frames):
+    """Our reading: per file, per message its PGN fields, signals and per byte the bits of each signal; and what the
+    desk test shows of the frames."""
+    output = subprocess.run([tool, "--frames", frames] + paths, check=True, capture_output=True, text=True).stdout
     files = {}
     for line in output.splitlines():
         word, _, rest = line.partition(" ")
@@ -145,7 +150,93 @@ def ours(tool, paths):
         elif word == "EXAMPLE":
             signal, raw, *registers = rest.split(" ")
             message["examples"][signal] = (raw, {int(r): int(v) for r, v in (pair.split("=") for pair in registers)})
+        elif word == "DECODE":
+            name, data = rest.split(" ")
+            decoded = current["messages"][name].setdefault("decoded", {})[data] = {}
+        elif word == "VALUE":
+            signal, bits = rest.split(" ")
+            decoded[signal] = int(bits, 16)
     return files
+
+
+def multiplexer_of(frame, signal):
+    """The multiplexer that chooses signal, or None for a signal that is always there."""
+    if signal.multiplex is None or signal.multiplex == "Multiplexor":
+        return None
+    name = signal.muxer_for_signal
+    for other in frame.signals:
+        if (other.name == name) if name else other.multiplex == "Multiplexor":
+            return other
+    return None
+
+
+def choosing_values(signal):
+    return signal.mux_val_grp or [[signal.mux_val, signal.mux_val]]
+
+
+def frames_to_decode(rng, frame):
+    """Random data for the frame, twice, and for each multiplexed signal random data whose multiplexer chooses it."""
+    def random_data():
+        return bytearray(rng.randrange(256) for _ in range(frame.size))
+    frames = [random_data(), random_data()]
+    for signal in frame.signals:
+        multiplexer = multiplexer_of(frame, signal)
+        if multiplexer is None:
+            continue
+        low, high = rng.choice(choosing_values(signal))
+        data = random_data()
+        mask = frame.signals_to_bytes({multiplexer.name: (1 << multiplexer.size) - 1})
+        value = frame.signals_to_bytes({multiplexer.name: rng.randint(low, high)})
+        frames.append(bytearray((d & ~m | v) & 0xFF for d, m, v in zip(data, mask, value)))
+    return frames
+
+
+def raw_bits(signal, raw):
+    if signal.is_float:
+        return struct.unpack("<Q" if signal.size == 64 else "<I",
+                             struct.pack("<d" if signal.size == 64 else "<f", raw))[0]
+    return int(raw) & ((1 << signal.size) - 1)
+
+
+def bits_are_nan(signal, bits):
+    if not signal.is_float:
+        return False
+    return math.isnan(struct.unpack("<d" if signal.size == 64 else "<f",
+                                    bits.to_bytes(signal.size // 8, "little"))[0])
+
+
+DECODED_CHECKED = [0]
+
+
+def decode_differences(name, message, frame, layout):
+    """The signals the desk test shows of each frame against those canmatrix's reading carries, with their raw bits."""
+    differences = []
+    beyond = {s.name for signals in layout[64:] for s in signals}
+    inside = {s.name for s in frame.signals} - beyond
+    for data, shown in message.get("decoded", {}).items():
+        DECODED_CHECKED[0] += 1
+        unpacked = frame.unpack(bytearray.fromhex(data), report_error=False)
+        expected = {}
+        for signal in frame.signals:
+            if signal.name not in inside:
+                continue
+            multiplexer = multiplexer_of(frame, signal)
+            if multiplexer is not None:
+                if multiplexer.name not in inside:
+                    continue
+                chooser = raw_bits(multiplexer, unpacked[multiplexer.name].raw_value)
+                if not any(low <= chooser <= high for low, high in choosing_values(signal)):
+                    continue
+            expected[signal.name] = (signal, raw_bits(signal, unpacked[signal.name].raw_value))
+        if set(shown) != set(expected):
+            differences.append("%s %s: the desk shows %s, canmatrix carries %s" % (
+                name, data, sorted(shown), sorted(expected)))
+            continue
+        for signal_name, (signal, bits) in sorted(expected.items()):
+            ours_bits = shown[signal_name]
+            if ours_bits != bits and not (bits_are_nan(signal, bits) and bits_are_nan(signal, ours_bits)):
+                differences.append("%s %s: %s raw %X, canmatrix %X" % (name, data, signal_name, ours_bits, bits))
+    return differences
 
 
 EXAMPLES_CHECKED = [0]
@@ -199,7 +290,8 @@ def theirs(path):
             ident = frame.arbitration_id
             message["j1939"] = (ident.pgn, ident.j1939_destination, ident.j1939_priority, ident.j1939_source)
         bits = {}
-        for index, signals in enumerate(frame.get_frame_layout()):
+        message["layout"] = frame.get_frame_layout()
+        for index, signals in enumerate(message["layout"]):
             for signal in signals:
                 bits.setdefault((index // 8, signal.name), []).append(7 - index % 8)
         for (byte, name), taken in bits.items():
@@ -227,6 +319,7 @@ def compare(path, mine, other):
         if b.get("gaps"):
             differences.append("%s: canmatrix gives bits with gaps in %s" % (name, b["gaps"]))
         differences += example_differences(name, a, b["frame"])
+        differences += decode_differences(name, a, b["frame"], b["layout"])
     return ["%s: %s" % (path, text) for text in differences]
 
 
@@ -252,10 +345,17 @@ def main():
             with open(path, "w", encoding="ascii") as out:
                 out.write(text)
             paths.append(path)
-        mine = ours(arguments.tool, paths)
+        readings = {path: theirs(path) for path in paths}
+        frames = os.path.join(scratch, "frames.txt")
+        with open(frames, "w", encoding="ascii") as out:
+            for path in paths:
+                for name, message in readings[path].items():
+                    for data in frames_to_decode(rng, message["frame"]):
+                        out.write("%s\t%s\t%s\n" % (path, name, data.hex().upper()))
+        mine = ours(arguments.tool, paths, frames)
         differences = []
         for path in paths:
-            differences += compare(path, mine[path], theirs(path))
+            differences += compare(path, mine[path], readings[path])
         if differences:
             print("differential_signals: seed %d, %d of %d files differ from canmatrix:" % (
                 seed, len({d.split(": ")[0] for d in differences}), len(paths)))
@@ -266,8 +366,9 @@ def main():
                 with open(first, encoding="ascii") as dbc:
                     print("the first file:\n" + dbc.read())
             return 1
-        print("differential_signals: seed %d, %d files, %d signals: the same layout as canmatrix, and the same bytes "
-              "for %d worked examples" % (seed, len(paths), signals, EXAMPLES_CHECKED[0]))
+        print("differential_signals: seed %d, %d files, %d signals: the same layout as canmatrix, the same bytes "
+              "for %d worked examples, and the same signals and raw values in %d frames" % (
+                  seed, len(paths), signals, EXAMPLES_CHECKED[0], DECODED_CHECKED[0]))
         return 0
 
 

@@ -87,6 +87,43 @@ TEST_F(DeskTestDialog, AValuesFileRunLiveShowsFramesSignalsAndSlavesUntilStopped
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
+TEST_F(DeskTestDialog, TheSignalTableShowsValueTextsSpnsAndOnlyTheMultiplexedSignalsTheFrameCarries) {
+    useDemo();
+    // EEC1 goes out as FF 22 11 E0 2E FF FF FF: TorqueMode (the low half of B2) is 2, which chooses DriverDemand.
+    tool.write("PROJECTS/demo/signals.dbc",
+               "BO_ 2364539904 EEC1: 8 Engine\n"
+               " SG_ TorqueMode M : 8|4@1+ (1,0) [0|15] \"\" Gateway\n"
+               " SG_ DriverDemand m2 : 16|8@1+ (1,-125) [-125|125] \"%\" Gateway\n"
+               " SG_ BrakeDemand m3 : 16|8@1+ (1,-125) [-125|125] \"%\" Gateway\n"
+               " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8191.875] \"rpm\" Gateway\n"
+               "\n"
+               "BA_ \"SPN\" SG_ 2364539904 EngineSpeed 190;\n"
+               "VAL_ 2364539904 TorqueMode 2 \"Engaged\" 3 \"Braking\" ;\n");
+    fake.files.answer = QString::fromStdString(tool.write("values.csv", kDemoValues));
+    showDesk([&](TFDeskTest& dialog) {
+        // Before the run every byte is 0xFF: TorqueMode is not available and chooses nothing.
+        auto* table = testing::child<QTableWidget>(dialog, "sgSignals");
+        ASSERT_EQ(table->rowCount(), 2);
+        EXPECT_EQ(cell(dialog, "sgSignals", 0, 3), "not available");
+        EXPECT_EQ(cell(dialog, "sgSignals", 1, 2), "EngineSpeed (SPN 190)");
+
+        testing::child<QPushButton>(dialog, "BtnBrowse")->click();
+        testing::child<QPushButton>(dialog, "BtnStart")->click();
+        ASSERT_TRUE(waitFor([&] { return cell(dialog, "sgFrames", 0, 11).toInt() >= 1 && table->rowCount() == 3; }));
+        const QStringList expected[] = {
+            {"TorqueMode", "2 (Engaged)", ""}, {"DriverDemand", "-108", "%"}, {"EngineSpeed (SPN 190)", "1500", "rpm"}};
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(cell(dialog, "sgSignals", row, 1), "EEC1");
+            EXPECT_EQ((QStringList{cell(dialog, "sgSignals", row, 2), cell(dialog, "sgSignals", row, 3),
+                                   cell(dialog, "sgSignals", row, 4)}),
+                      expected[row]);
+        }
+        testing::child<QPushButton>(dialog, "BtnStop")->click();
+        ASSERT_TRUE(waitFor([&] { return !dialog.running(); }));
+    });
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
 TEST_F(DeskTestDialog, ClosingTheDialogStopsTheRun) {
     useDemo();
     testing::ModbusTestSlave slave;
