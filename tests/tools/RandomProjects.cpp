@@ -4,11 +4,10 @@
 // and beyond every field's width, texts that are no number, attributes and elements left out, definitions of frames
 // that do not exist, nibbles that name no frame byte, frames on the PGNs of the engine demo's signal database,
 // missing or broken documents.
-#include <pugixml.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,8 +47,8 @@ private:
 
     // A value no editor writes: out of range, past the field's width, negative, or no number at all.
     std::string oddNumber() {
-        static const char* const odd[] = {"-1",  "8",     "9",    "11",  "256",        "257",  "300", "65536", "70000",
-                                          "0x1FF", "$FFF", "159", "2147483647", "-300", "0",   "x",     "1 s", ""};
+        static const char* const odd[] = {"-1",    "8",    "9",   "11",         "256",  "257", "300", "65536", "70000",
+                                          "0x1FF", "$FFF", "159", "2147483647", "-300", "0",   "x",   "1 s",   ""};
         return odd[below(std::size(odd) - (m_stopping ? 0 : 3))];
     }
 
@@ -103,8 +102,8 @@ private:
     void editGroup(pugi::xml_node row) { oddOrGone(row, below(4) ? "Cyclic_Time" : "Mnemonic"); }
 
     void writePargen(const std::string& path) {
-        static const char* const elements[] = {"BR_CAN",   "ID_CAN",   "Select_Ser",  "Baud_Ser",
-                                               "Par_Ser",  "Stop_Ser", "TimeOut_Ser", "Delay_Ser"};
+        static const char* const elements[] = {"BR_CAN",  "ID_CAN",   "Select_Ser",  "Baud_Ser",
+                                               "Par_Ser", "Stop_Ser", "TimeOut_Ser", "Delay_Ser"};
         static const char* const good[] = {"5", "128", "0", "4", "2", "0", "500", "50"};
         pugi::xml_document document;
         pugi::xml_node root = document.append_child(!m_stopping || below(15) ? "GeneralParameter" : "Settings");

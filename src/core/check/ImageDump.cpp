@@ -1,4 +1,4 @@
-#include "cli/ImageDump.h"
+#include "core/check/ImageDump.h"
 
 #include <sstream>
 
@@ -10,7 +10,7 @@
 #include "core/j1939/Pgn.h"
 #include "core/map/MapFormats.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string dumpJson(const DecodedImage& image) {
     return out.str();
 }
 
-}  // namespace tessaro::cli
+}  // namespace tessaro

@@ -1,4 +1,4 @@
-#include "cli/ProjectCheck.h"
+#include "core/check/ProjectCheck.h"
 
 #include <array>
 #include <map>
@@ -16,29 +16,43 @@
 #include "core/map/ProjectMap.h"
 #include "core/map/SignalAnalysis.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 namespace {
+
+// Where in a document: a row of a table (from 1), an element of pargen.xml, or the document as a whole.
+struct Place {
+    Place(std::size_t row) : row(row) {}
+    Place(std::string element) : element(std::move(element)) {}
+    Place(const char* element) : element(element) {}
+
+    std::size_t row = 0;
+    std::string element;
+};
 
 // The findings of one document, and the reading of its values as the builder reads them.
 class DocumentFindings {
 public:
-    DocumentFindings(std::string file, std::vector<Finding>& findings)
+    DocumentFindings(std::string file, std::vector<Diagnostic>& findings)
         : m_file(std::move(file)), m_findings(findings) {}
 
-    void add(const std::string& place, Severity severity, std::string message) {
-        m_findings.push_back({m_file, place, severity, std::move(message)});
+    void add(const Place& place, Severity severity, std::string message) {
+        m_findings.push_back({.file = m_file,
+                              .row = place.row,
+                              .attribute = place.element,
+                              .severity = severity,
+                              .message = std::move(message)});
     }
 
     // The attribute's text, or nothing (and the builder's failure) when it is absent.
-    std::optional<std::string> text(const std::string& place, const XmlElement& row, std::string_view name,
+    std::optional<std::string> text(const Place& place, const XmlElement& row, std::string_view name,
                                     std::string_view wantedType) {
         if (const char* value = RowReader(row).find(name)) return value;
         add(place, Severity::error, nullConversionMessage(wantedType));
         return std::nullopt;
     }
 
-    std::optional<std::int32_t> integer(const std::string& place, std::string_view text) {
+    std::optional<std::int32_t> integer(const Place& place, std::string_view text) {
         try {
             return toInteger(text);
         } catch (const Error& failure) {
@@ -47,13 +61,13 @@ public:
         }
     }
 
-    std::optional<std::int32_t> integer(const std::string& place, const XmlElement& row, std::string_view name) {
+    std::optional<std::int32_t> integer(const Place& place, const XmlElement& row, std::string_view name) {
         const std::optional<std::string> value = text(place, row, name, "Integer");
         return value ? integer(place, *value) : std::nullopt;
     }
 
     // Warns when the value does not fit in the field's bits as an unsigned number; true when it fits.
-    bool fits(const std::string& place, const ImageField& field, std::int32_t value) {
+    bool fits(const Place& place, const ImageField& field, std::int32_t value) {
         const std::string_view name = field.name;
         const auto bits = int(8 * field.width);
         const std::int64_t limit = std::int64_t(1) << bits;
@@ -67,7 +81,7 @@ public:
 
 private:
     std::string m_file;
-    std::vector<Finding>& m_findings;
+    std::vector<Diagnostic>& m_findings;
 };
 
 struct LoadedDocument {
@@ -79,8 +93,8 @@ class ProjectChecker {
 public:
     explicit ProjectChecker(const std::string& folder) : m_folder(folder) {}
 
-    std::vector<Finding> run() {
-        std::vector<Finding> frames, definitions, groups, pargen, image;
+    std::vector<Diagnostic> run() {
+        std::vector<Diagnostic> frames, definitions, groups, pargen, image;
         const LoadedDocument frameDocument = load(kFrameTableFileName, frames);
         const LoadedDocument definitionDocument = load(kDefinitionsFileName, definitions);
         const LoadedDocument groupDocument = load(kGroupFileName, groups);
@@ -100,9 +114,9 @@ public:
                                    kDefinitionEntrySize * m_definitionsInImage + kGroupEntrySize * groupCount +
                                    (pargenDocument.present ? kGeneralBlockSize : 0);
         if (needed > kImageCapacity)
-            image.push_back({imageFilePath(m_folder), "", Severity::error, imageTooLargeMessage(needed)});
+            image.push_back({.file = imageFilePath(m_folder), .message = imageTooLargeMessage(needed)});
 
-        std::vector<Finding> all;
+        std::vector<Diagnostic> all;
         for (auto* part : {&frames, &definitions, &groups, &pargen, &image})
             all.insert(all.end(), part->begin(), part->end());
         return all;
@@ -111,7 +125,7 @@ public:
 private:
     std::string path(std::string_view name) const { return joinPath(m_folder, name); }
 
-    LoadedDocument load(std::string_view name, std::vector<Finding>& findings) {
+    LoadedDocument load(std::string_view name, std::vector<Diagnostic>& findings) {
         LoadedDocument loaded;
         const std::string file = path(name);
         loaded.present = XmlDocument::exists(file);
@@ -120,7 +134,7 @@ private:
         try {
             loaded.document->load(file);
         } catch (const Error& failure) {
-            findings.push_back({file, "", Severity::error, failure.what()});
+            findings.push_back({.file = file, .message = failure.what()});
             loaded.document.reset();
         }
         return loaded;
@@ -131,11 +145,11 @@ private:
     }
 
     std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount,
-                            std::vector<Finding>& findings) {
+                            std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kFrameTableFileName), findings);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const XmlElement& row = rows[i];
-            const std::string place = std::to_string(i + 1);
+            const std::size_t place = i + 1;
             if (i == kFrameRows)
                 out.add(place, Severity::warning,
                         "FrameJ1939.xml holds " + std::to_string(rows.size()) + " frames, more than the " +
@@ -163,14 +177,14 @@ private:
     }
 
     void checkDefinitions(const std::vector<XmlElement>& rows, std::optional<std::size_t> frameCount,
-                          std::vector<Finding>& findings) {
+                          std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kDefinitionsFileName), findings);
         // Per frame, the first row that maps each of the frame bytes B1 to B8.
         std::map<std::int32_t, std::array<std::size_t, 9>> mappedBy;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const XmlElement& row = rows[i];
             const std::size_t rowNumber = i + 1;
-            const std::string place = std::to_string(rowNumber);
+            const std::size_t place = rowNumber;
             const auto frame = out.integer(place, row, kDefinitionEntry.frame.name);
             if (!frame) continue;
             if (*frame < 1) {
@@ -231,10 +245,10 @@ private:
         }
     }
 
-    void checkGroups(const std::vector<XmlElement>& rows, std::vector<Finding>& findings) {
+    void checkGroups(const std::vector<XmlElement>& rows, std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kGroupFileName), findings);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string place = std::to_string(i + 1);
+            const std::size_t place = i + 1;
             if (i == kGroupRows)
                 out.add(place, Severity::warning,
                         "Group.xml holds " + std::to_string(rows.size()) + " groups, more than the " +
@@ -245,7 +259,7 @@ private:
         }
     }
 
-    void checkPargen(const XmlDocument& document, std::vector<Finding>& findings) {
+    void checkPargen(const XmlDocument& document, std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kPargenFileName), findings);
         const std::optional<XmlElement> root = document.findTopLevel(kPargenRoot);
         if (!root) {
@@ -289,10 +303,12 @@ private:
 
 namespace {
 
-void checkSignals(const std::string& projectFolder, const std::string& databasePath, std::vector<Finding>& findings) {
+void checkSignals(const std::string& projectFolder, const std::string& databasePath,
+                  std::vector<Diagnostic>& findings) {
     const SignalDatabase database = loadSignalDatabase(databasePath);
     for (const DatabaseNote& note : database.malformed)
-        findings.push_back({databasePath, std::to_string(note.line), Severity::warning, note.text});
+        findings.push_back(
+            {.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
     std::optional<ProjectMap> map;
     try {
         map = buildProjectMap(projectFolder);
@@ -304,26 +320,21 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
     for (const FrameMap& frame : map->frames)
         for (const SignalFinding& finding : analyseFrameSignals(database, frame).findings)
             if (finding.kind != SignalFindingKind::uncoveredByte)
-                findings.push_back(
-                    {definitions, std::to_string(finding.definitionRow), Severity::warning, finding.message});
+                findings.push_back({.file = definitions,
+                                    .row = finding.definitionRow,
+                                    .severity = Severity::warning,
+                                    .message = finding.message});
 }
 
 }  // namespace
 
-std::vector<Finding> checkProject(const std::string& projectFolder, const std::string& toolFolder,
-                                  const std::optional<std::string>& databaseFile) {
-    std::vector<Finding> findings = ProjectChecker(projectFolder).run();
+std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder,
+                                     const std::optional<std::string>& databaseFile) {
+    std::vector<Diagnostic> findings = ProjectChecker(projectFolder).run();
     const std::optional<std::string> database =
         databaseFile ? databaseFile : signalDatabasePath(projectFolder, toolFolder);
     if (database) checkSignals(projectFolder, *database, findings);
     return findings;
 }
 
-std::string formatFinding(const Finding& finding) {
-    std::string line = finding.file;
-    if (!finding.place.empty()) line += ":" + finding.place;
-    line += finding.severity == Severity::error ? ": error: " : ": warning: ";
-    return line + finding.message;
-}
-
-}  // namespace tessaro::cli
+}  // namespace tessaro
