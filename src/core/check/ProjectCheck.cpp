@@ -13,6 +13,7 @@
 #include "core/editors/PargenDocument.h"
 #include "core/editors/RowRules.h"
 #include "core/image/ConfigurationImage.h"
+#include "core/image/SharedFindings.h"
 #include "core/map/ProjectMap.h"
 #include "core/map/SignalAnalysis.h"
 
@@ -161,10 +162,8 @@ private:
                 if (auto broken = checkFrameRow(int(i + 1), *priority, *dataPage, *pgn))
                     out.add(place, Severity::error, std::move(*broken));
             if (const auto group = out.integer(place, row, kFrameEntry.group.name))
-                if (out.fits(place, kFrameEntry.group, *group) && std::size_t(*group) > groupCount)
-                    out.add(place, Severity::warning,
-                            "group " + std::to_string(*group) + " does not exist: Group.xml holds " +
-                                std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups"));
+                if (out.fits(place, kFrameEntry.group, *group) && groupMissing(*group, groupCount))
+                    out.add(place, Severity::warning, missingGroupText(*group, groupCount));
             if (const auto erase = out.text(place, row, kFrameEntry.erase.name, "String"))
                 if (*erase != "Y" && *erase != "N" && !erase->empty()) {
                     const bool set = *erase == "y";
@@ -192,10 +191,7 @@ private:
                 continue;
             }
             if (frameCount && std::size_t(*frame) > *frameCount) {
-                out.add(place, Severity::warning,
-                        "frame " + std::to_string(*frame) + " does not exist (FrameJ1939.xml holds " +
-                            std::to_string(*frameCount) + (*frameCount == 1 ? " frame" : " frames") +
-                            "): the definition is left out of the image");
+                out.add(place, Severity::warning, leftOutDefinitionText(*frame, *frameCount));
                 continue;
             }
             if (frameCount) ++m_definitionsInImage;
@@ -211,33 +207,26 @@ private:
                     place, Severity::warning,
                     "Num_Reg " + std::to_string(*registerCount) + " is more than 7: a definition has at most 8 points");
             if (const auto kind = out.integer(place, row, kDefinitionEntry.typeReg.name))
-                if (out.fits(place, kDefinitionEntry.typeReg, *kind) && *kind != 3 && *kind != 4)
-                    out.add(place, Severity::warning,
-                            "Type_Reg " + std::to_string(*kind) +
-                                " is neither 3 (holding registers) nor 4 (input registers)");
+                if (out.fits(place, kDefinitionEntry.typeReg, *kind) && namesNoRegisterKind(std::uint8_t(*kind)))
+                    out.add(place, Severity::warning, otherRegisterKindText(unsigned(*kind)));
             if (!registerCount) continue;
             const unsigned lastRead = static_cast<std::uint8_t>(*registerCount);
             auto& frameBytes = mappedBy[*frame];
             std::array<bool, 9> warned{};
             for (unsigned k = 0; k < 8 && k <= lastRead; ++k) {
                 const ImageField& field = kDefinitionEntry.positions[k];
-                const std::string name(field.name);
                 const auto position = out.integer(place, row, field.name);
                 if (!position || !out.fits(place, field, *position)) continue;
                 for (const unsigned nibble : {unsigned(*position) >> 4, unsigned(*position) & 0x0F}) {
-                    if (nibble > 8) {
-                        out.add(place, Severity::warning,
-                                name + " " + std::to_string(*position) + " holds the nibble " + std::to_string(nibble) +
-                                    ", which names no frame byte (B1 to B8)");
+                    if (namesNoFrameByte(nibble)) {
+                        out.add(place, Severity::warning, strayNibbleText(field.name, unsigned(*position), nibble));
                     } else if (nibble > 0) {
                         const std::size_t first = frameBytes[nibble];
                         if (first == 0) {
                             frameBytes[nibble] = rowNumber;
                         } else if (first != rowNumber && !warned[nibble]) {
                             warned[nibble] = true;
-                            out.add(place, Severity::warning,
-                                    "frame byte B" + std::to_string(nibble) + " of frame " + std::to_string(*frame) +
-                                        " is already mapped by row " + std::to_string(first));
+                            out.add(place, Severity::warning, byteMappedAgainText(nibble, *frame, first));
                         }
                     }
                 }
