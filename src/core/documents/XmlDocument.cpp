@@ -52,10 +52,6 @@ std::optional<XmlElement> XmlElement::findChild(std::string_view name) const {
     return std::nullopt;
 }
 
-bool XmlElement::hasAttribute(std::string_view name) const {
-    return RowReader(*this).find(name) != nullptr;
-}
-
 void XmlElement::attributeValues(std::span<const std::string_view> names, std::span<const char*> values) const {
     RowReader reader(*this);
     for (std::size_t index = 0; index < names.size(); ++index) values[index] = reader.find(names[index]);

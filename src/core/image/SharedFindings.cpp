@@ -22,9 +22,8 @@ std::string leftOutDefinitionText(std::int64_t frame, std::size_t frameCount) {
 }
 
 std::string otherRegisterKindText(unsigned typeReg) {
-    return "Type_Reg " + std::to_string(typeReg) + " is neither " +
-           std::to_string(typeRegOf(RegisterKind::holding)) + " (holding registers) nor " +
-           std::to_string(typeRegOf(RegisterKind::input)) + " (input registers)";
+    return "Type_Reg " + std::to_string(typeReg) + " is neither " + std::to_string(typeRegOf(RegisterKind::holding)) +
+           " (holding registers) nor " + std::to_string(typeRegOf(RegisterKind::input)) + " (input registers)";
 }
 
 std::string strayNibbleText(std::string_view field, unsigned position, unsigned nibble) {
