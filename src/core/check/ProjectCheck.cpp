@@ -1,6 +1,7 @@
 #include "core/check/ProjectCheck.h"
 
 #include <array>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -119,7 +120,7 @@ public:
 
         std::vector<Diagnostic> all;
         for (auto* part : {&frames, &definitions, &groups, &pargen, &image})
-            all.insert(all.end(), part->begin(), part->end());
+            all.insert(all.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
         return all;
     }
 
