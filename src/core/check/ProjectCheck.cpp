@@ -318,6 +318,12 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
 
 }  // namespace
 
+void appendCheckFindings(MapTable& table, const std::vector<Diagnostic>& findings) {
+    table.rows.reserve(table.rows.size() + findings.size());
+    for (const Diagnostic& finding : findings)
+        table.rows.push_back({std::to_string(table.rows.size() + 1), std::string(), findingLineByName(finding)});
+}
+
 std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder,
                                      const std::optional<std::string>& databaseFile) {
     std::vector<Diagnostic> findings = ProjectChecker(projectFolder).run();

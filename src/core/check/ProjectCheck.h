@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/documents/Diagnostic.h"
+#include "core/map/MapFormats.h"
 
 namespace tessaro {
 
@@ -18,5 +19,9 @@ namespace tessaro {
 // database, its attribute the element of pargen.xml; neither for the document as a whole.
 std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder = {},
                                      const std::optional<std::string>& databaseFile = std::nullopt);
+
+// The findings after the map's in its findings list (findingTable), numbered on from them, about no one frame, each
+// as check prints it with the document's name: "DefFrameJ1939.xml:2: warning: ...".
+void appendCheckFindings(MapTable& table, const std::vector<Diagnostic>& findings);
 
 }  // namespace tessaro
