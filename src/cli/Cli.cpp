@@ -9,9 +9,9 @@
 
 #include "cli/CommandTable.h"
 #include "cli/DeskCommand.h"
-#include "cli/ImageDump.h"
-#include "cli/ProjectCheck.h"
 #include "cli/StandardOutput.h"
+#include "core/check/ImageDump.h"
+#include "core/check/ProjectCheck.h"
 #include "core/documents/AtomicFile.h"
 #include "core/documents/DocumentNames.h"
 #include "core/documents/Errors.h"
@@ -81,8 +81,8 @@ int dump(const Invocation& words, const Streams& streams) {
 int check(const Invocation& words, const Streams& streams) {
     const std::string folder = projectFolder(words.operands[0]);
     bool errors = false;
-    for (const Finding& finding : checkProject(folder, streams.toolFolder, words.value("--dbc"))) {
-        streams.out << formatFinding(finding) << "\n";
+    for (const Diagnostic& finding : checkProject(folder, streams.toolFolder, words.value("--dbc"))) {
+        streams.out << findingLine(finding) << "\n";
         errors = errors || finding.severity == Severity::error;
     }
     return errors ? kFailure : kSuccess;

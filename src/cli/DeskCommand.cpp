@@ -12,7 +12,7 @@
 #include "bus/Interruption.h"
 #include "bus/SocketCan.h"
 #include "bus/SteadyClock.h"
-#include "cli/ImageDump.h"
+#include "core/check/ImageDump.h"
 #include "core/desk/DeskReport.h"
 #include "core/desk/FrameLog.h"
 #include "core/desk/SimulatedClock.h"

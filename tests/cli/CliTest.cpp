@@ -471,41 +471,68 @@ TEST(CliCheck, ReportsTheEditorsRulesAndWhatTheBuildWouldDropOrCut) {
                   "<GeneralParameter><BR_CAN>9</BR_CAN><ID_CAN>241</ID_CAN><Select_Ser>1</Select_Ser>"
                   "<Baud_Ser>3</Baud_Ser><Par_Ser>x</Par_Ser><Stop_Ser>0</Stop_Ser>"
                   "<TimeOut_Ser>1000</TimeOut_Ser></GeneralParameter>");
+    // One row per finding, in the order check prints them: the rule that makes it, and its line.
+    const struct {
+        const char* rule;
+        const char* line;
+    } findings[] = {
+        {"the frame editor's range of Priority",
+         "FrameJ1939.xml:2: error: Error in row 2!! The Priority must to be between 0 and 7"},
+        {"an Erase the image holds as set",
+         "FrameJ1939.xml:2: warning: Erase 'y' is neither Y nor N: the image holds 1, while the frame table shows it "
+         "cleared"},
+        {"the frame editor's range of PGN",
+         "FrameJ1939.xml:3: error: Error in row 3!! The PGN must to be between 0x0000 and 0xFFFF"},
+        {"a value past its field's width",
+         "FrameJ1939.xml:3: warning: Group 300 does not fit in its 8 bits: the image holds 44"},
+        {"an Erase the image holds as cleared",
+         "FrameJ1939.xml:3: warning: Erase 'YES' is neither Y nor N: the image holds 0"},
+        {"an integer attribute left out",
+         "FrameJ1939.xml:4: error: Could not convert variant of type (Null) into type (Integer)"},
+        {"a text that is no integer", "FrameJ1939.xml:4: error: 'x' is not a valid integer value"},
+        {"a text attribute left out",
+         "FrameJ1939.xml:4: error: Could not convert variant of type (Null) into type (String)"},
+        {"a byte mapped twice, the high nibble",
+         "DefFrameJ1939.xml:2: warning: frame byte B3 of frame 1 is already mapped by row 1"},
+        {"a byte mapped twice, the low nibble",
+         "DefFrameJ1939.xml:2: warning: frame byte B1 of frame 1 is already mapped by row 1"},
+        {"a definition left out",
+         "DefFrameJ1939.xml:3: warning: frame 9 does not exist (FrameJ1939.xml holds 4 frames): the definition is left "
+         "out of the image"},
+        {"the definitions editor's range of Index",
+         "DefFrameJ1939.xml:4: error: Index Modbus must be between 0 and 65535"},
+        {"more points than a definition has",
+         "DefFrameJ1939.xml:4: warning: Num_Reg 9 is more than 7: a definition has at most 8 points"},
+        {"a Type_Reg of no register kind",
+         "DefFrameJ1939.xml:4: warning: Type_Reg 5 is neither 3 (holding registers) nor 4 (input registers)"},
+        {"a position past its field's width",
+         "DefFrameJ1939.xml:4: warning: poscomp0 300 does not fit in its 8 bits: the image holds 44"},
+        {"a stray high nibble",
+         "DefFrameJ1939.xml:4: warning: poscomp1 159 holds the nibble 9, which names no frame byte (B1 to B8)"},
+        {"a stray low nibble",
+         "DefFrameJ1939.xml:4: warning: poscomp1 159 holds the nibble 15, which names no frame byte (B1 to B8)"},
+        {"the definitions editor's range of Device ID",
+         "DefFrameJ1939.xml:5: error: Device ID must be between 1 and 250"},
+        {"a frame number below 1",
+         "DefFrameJ1939.xml:6: error: Error in row 6 of DefFrameJ1939.xml: the frame number 0 is below 1"},
+        {"the group editor's range of Cyclic Time",
+         "Group.xml:2: error: Error in row 2!! The Cyclic Time must be between 1 and 65535 mS"},
+        {"a Cyclic_Time left out", "Group.xml:3: error: Could not convert variant of type (Null) into type (Integer)"},
+        {"a setting outside its list",
+         "pargen.xml:BR_CAN: warning: BR_CAN 9 is not among the J1939 baud-rate list (0 to 8)"},
+        {"a setting that is no integer", "pargen.xml:Par_Ser: error: 'x' is not a valid integer value"},
+        {"a setting left out", "pargen.xml:Delay_Ser: error: pargen.xml has no Delay_Ser element in GeneralParameter"},
+        {"the settings editor's range of ID Device",
+         "pargen.xml: error: Error! The ID Device must to be between 0 and 240"},
+    };
     const Outcome outcome = runCli({"check", project.path()});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out,
-              checkOutput(project,
-                          "FrameJ1939.xml:2: error: Error in row 2!! The Priority must to be between 0 and 7\n"
-                          "FrameJ1939.xml:2: warning: Erase 'y' is neither Y nor N: the image holds 1, while the frame "
-                          "table shows it cleared\n"
-                          "FrameJ1939.xml:3: error: Error in row 3!! The PGN must to be between 0x0000 and 0xFFFF\n"
-                          "FrameJ1939.xml:3: warning: Group 300 does not fit in its 8 bits: the image holds 44\n"
-                          "FrameJ1939.xml:3: warning: Erase 'YES' is neither Y nor N: the image holds 0\n"
-                          "FrameJ1939.xml:4: error: Could not convert variant of type (Null) into type (Integer)\n"
-                          "FrameJ1939.xml:4: error: 'x' is not a valid integer value\n"
-                          "FrameJ1939.xml:4: error: Could not convert variant of type (Null) into type (String)\n"
-                          "DefFrameJ1939.xml:2: warning: frame byte B3 of frame 1 is already mapped by row 1\n"
-                          "DefFrameJ1939.xml:2: warning: frame byte B1 of frame 1 is already mapped by row 1\n"
-                          "DefFrameJ1939.xml:3: warning: frame 9 does not exist (FrameJ1939.xml holds 4 frames): the "
-                          "definition is left out of the image\n"
-                          "DefFrameJ1939.xml:4: error: Index Modbus must be between 0 and 65535\n"
-                          "DefFrameJ1939.xml:4: warning: Num_Reg 9 is more than 7: a definition has at most 8 points\n"
-                          "DefFrameJ1939.xml:4: warning: Type_Reg 5 is neither 3 (holding registers) nor 4 (input "
-                          "registers)\n"
-                          "DefFrameJ1939.xml:4: warning: poscomp0 300 does not fit in its 8 bits: the image holds 44\n"
-                          "DefFrameJ1939.xml:4: warning: poscomp1 159 holds the nibble 9, which names no frame byte "
-                          "(B1 to B8)\n"
-                          "DefFrameJ1939.xml:4: warning: poscomp1 159 holds the nibble 15, which names no frame byte "
-                          "(B1 to B8)\n"
-                          "DefFrameJ1939.xml:5: error: Device ID must be between 1 and 250\n"
-                          "DefFrameJ1939.xml:6: error: Error in row 6 of DefFrameJ1939.xml: the frame number 0 is "
-                          "below 1\n"
-                          "Group.xml:2: error: Error in row 2!! The Cyclic Time must be between 1 and 65535 mS\n"
-                          "Group.xml:3: error: Could not convert variant of type (Null) into type (Integer)\n"
-                          "pargen.xml:BR_CAN: warning: BR_CAN 9 is not among the J1939 baud-rate list (0 to 8)\n"
-                          "pargen.xml:Par_Ser: error: 'x' is not a valid integer value\n"
-                          "pargen.xml:Delay_Ser: error: pargen.xml has no Delay_Ser element in GeneralParameter\n"
-                          "pargen.xml: error: Error! The ID Device must to be between 0 and 240\n"));
+    std::vector<std::string> lines;
+    std::istringstream printed(outcome.out);
+    for (std::string line; std::getline(printed, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), std::size(findings)) << outcome.out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], project.path() + "/" + findings[i].line) << findings[i].rule;
     EXPECT_EQ(outcome.err, "");
 }
 

@@ -36,7 +36,7 @@ void frameDefinitions(std::string_view input) {
 
     const ShowRead<FrameDefinitions> read = readFrameDefinitions(framePath, definitionsPath);
     const FrameDefinitions& list = read.content;
-    const std::vector<std::string>& messages = read.failures;
+    const std::vector<std::string> messages = read.failureTexts();
 
     // Each reading's message at most once, the frame table's first.
     const bool frameTableFailed =
@@ -78,7 +78,7 @@ void frameDefinitions(std::string_view input) {
     const ShowRead<FrameDefinitions> rereadShow =
         readFrameDefinitions(framePath, writeScratchFile(kDefinitionsFileName, written));
     const FrameDefinitions& reread = rereadShow.content;
-    const std::vector<std::string>& again = rereadShow.failures;
+    const std::vector<std::string> again = rereadShow.failureTexts();
     TESSARO_FUZZ_EXPECT(again.empty(), "the written definitions are refused: " + shown(again));
     TESSARO_FUZZ_EXPECT(reread.frameCount() == list.frameCount(), "the frames changed");
     for (std::size_t frame = 0; frame < list.frameCount(); ++frame)

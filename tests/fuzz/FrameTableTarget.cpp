@@ -30,7 +30,7 @@ void frameTable(std::string_view input) {
     const auto reread = testing::readFrameRows(groupPath, framePath);
     TESSARO_FUZZ_EXPECT(reread.read.failures.empty(),
                         "the written table is refused: " +
-                            (reread.read.failures.empty() ? std::string() : reread.read.failures.front()));
+                            (reread.read.failures.empty() ? std::string() : reread.read.failureTexts().front()));
     const TableRows used = usedRows(shownTable.rows);
     TESSARO_FUZZ_EXPECT(reread.rows == used, shown(used) + " reads back as " + shown(reread.rows));
 }

@@ -14,11 +14,11 @@ void groupTable(std::string_view input) {
     checkTableLoad(table, kGroupRows, 2);
     const ShowRead<GroupCaptions> captionsRead = readGroupCaptions(path);
     const std::optional<std::string> failure =
-        captionsRead.failures.empty() ? std::nullopt : std::optional(captionsRead.failures.front());
+        captionsRead.failures.empty() ? std::nullopt : std::optional(captionsRead.failureTexts().front());
     const GroupCaptions& captions = captionsRead.content;
     if (!table.read.failures.empty()) {
         // The captions read the same rows, the cyclic time strictly as a number.
-        TESSARO_FUZZ_EXPECT(failure, "captions from a table that failed with " + table.read.failures.front());
+        TESSARO_FUZZ_EXPECT(failure, "captions from a table that failed with " + table.read.failureTexts().front());
         return;
     }
 
@@ -52,7 +52,7 @@ void groupTable(std::string_view input) {
     const auto reread = testing::readGroupRows(path);
     TESSARO_FUZZ_EXPECT(reread.read.failures.empty(),
                         "the written groups are refused: " +
-                            (reread.read.failures.empty() ? std::string() : reread.read.failures.front()));
+                            (reread.read.failures.empty() ? std::string() : reread.read.failureTexts().front()));
     const TableRows used = usedRows(table.rows);
     TESSARO_FUZZ_EXPECT(reread.rows == used, shown(used) + " reads back as " + shown(reread.rows));
 }

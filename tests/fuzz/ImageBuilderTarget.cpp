@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "cli/ImageDump.h"
+#include "core/check/ImageDump.h"
 #include "core/documents/Errors.h"
 #include "core/documents/NumericText.h"
 #include "core/documents/XmlDocument.h"

@@ -1,7 +1,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "cli/ImageDump.h"
+#include "core/check/ImageDump.h"
 #include "core/documents/Errors.h"
 #include "core/image/ConfigurationImage.h"
 #include "support/CliRun.h"
@@ -237,9 +237,9 @@ void imageDump(std::string_view input) {
         TESSARO_FUZZ_EXPECT(json.status == 1 && json.out.empty() && json.err == line, printable(json.err));
         return;
     }
-    TESSARO_FUZZ_EXPECT(text.status == 0 && text.err.empty() && text.out == cli::dumpText(*image, path),
+    TESSARO_FUZZ_EXPECT(text.status == 0 && text.err.empty() && text.out == dumpText(*image, path),
                         printable(text.err));
-    TESSARO_FUZZ_EXPECT(json.status == 0 && json.err.empty() && json.out == cli::dumpJson(*image), printable(json.err));
+    TESSARO_FUZZ_EXPECT(json.status == 0 && json.err.empty() && json.out == dumpJson(*image), printable(json.err));
 
     // Nothing of the image is lost or invented: its entries laid out again are its bytes.
     TESSARO_FUZZ_EXPECT(image->size == input.size(), std::to_string(image->size) + " bytes");

@@ -22,7 +22,7 @@ void pargen(std::string_view input) {
     // The dialog's show: the settings, or nothing and the reason where the text is refused.
     const ShowRead<std::optional<PargenSettings>> read = readPargen(writeScratchFile("pargen.xml", input));
     const std::optional<PargenSettings>& parsed = read.content;
-    TESSARO_FUZZ_EXPECT(parsed || (read.failures.size() == 1 && !read.failures.front().empty()),
+    TESSARO_FUZZ_EXPECT(parsed || (read.failures.size() == 1 && !read.failureTexts().front().empty()),
                         "a refusal without a message");
     TESSARO_FUZZ_EXPECT(read.unreadFiles.size() <= 1, "pargen.xml unread more than once");
     if (!parsed) return;
@@ -33,8 +33,8 @@ void pargen(std::string_view input) {
     const ShowRead<std::optional<PargenSettings>> rereadShow = readPargen(writeScratchFile("pargen.xml", written));
     if (!rereadShow.content || !rereadShow.unreadFiles.empty())
         reportBrokenInvariant("the written document is refused: " +
-                              (rereadShow.failures.empty() ? std::string() : rereadShow.failures.front()) + " in " +
-                              printable(written));
+                              (rereadShow.failures.empty() ? std::string() : rereadShow.failureTexts().front()) +
+                              " in " + printable(written));
     const PargenSettings reread = rereadShow.content.value_or(PargenSettings{});
     TESSARO_FUZZ_EXPECT(reread.canBaudRatePosition == parsed->canBaudRatePosition && reread.rs232 == parsed->rs232 &&
                             reread.rtuBaudRatePosition == parsed->rtuBaudRatePosition &&

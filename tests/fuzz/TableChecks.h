@@ -14,7 +14,7 @@ void checkTableLoad(const std::vector<std::string>& failures, std::size_t docume
                     std::size_t gridRows, std::size_t columns);
 template <class Content>
 void checkTableLoad(const testing::ReadRows<Content>& load, std::size_t gridRows, std::size_t columns) {
-    checkTableLoad(load.read.failures, load.read.documentRows, load.rows, gridRows, columns);
+    checkTableLoad(load.read.failureTexts(), load.read.documentRows, load.rows, gridRows, columns);
 }
 
 // The used rows, as OK keeps them.

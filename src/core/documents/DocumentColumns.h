@@ -19,8 +19,6 @@ struct DocumentColumn {
     // The range OK accepts, as integer text; none when low > high.
     std::int32_t low = 1;
     std::int32_t high = 0;
-
-    constexpr bool ranged() const { return low <= high; }
 };
 
 template <std::size_t N>

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/documents/AtomicFile.h"
-#include "core/documents/Errors.h"
+#include "core/documents/Diagnostic.h"
 #include "core/documents/NumericText.h"
 
 namespace tessaro {
@@ -52,10 +52,6 @@ std::optional<XmlElement> XmlElement::findChild(std::string_view name) const {
     return std::nullopt;
 }
 
-bool XmlElement::hasAttribute(std::string_view name) const {
-    return RowReader(*this).find(name) != nullptr;
-}
-
 void XmlElement::attributeValues(std::span<const std::string_view> names, std::span<const char*> values) const {
     RowReader reader(*this);
     for (std::size_t index = 0; index < names.size(); ++index) values[index] = reader.find(names[index]);
@@ -70,8 +66,8 @@ std::int32_t XmlElement::integerAttribute(std::string_view name) const {
 }
 
 void RowReader::fail(const std::string& message, std::string_view name) const {
-    if (m_file.empty()) throw Error(message);
-    throw Error(withPlace(message, {m_file, m_rowNumber, name}));
+    throw DocumentError(
+        {.file = std::string(m_file), .row = m_rowNumber, .attribute = std::string(name), .message = message});
 }
 
 std::string XmlElement::text() const {

@@ -111,19 +111,22 @@ void readDefinitions(const XmlDocument& document, std::vector<TClPdo>& frames, s
     }
 }
 
-// Reads the document at path with read; a failure gives message with the place where the reading stopped. True
+// Reads the document at path with read; a failure gives message at the place where the reading stopped; nothing
 // when the document was read whole.
 template <typename Read>
-std::optional<std::string> readReporting(XmlDocument& document, const std::string& path, std::string_view message,
-                                         Read read) {
+std::optional<Diagnostic> readReporting(XmlDocument& document, const std::string& path, std::string_view message,
+                                        Read read) {
     try {
         document.load(path);
         read(document);
         return std::nullopt;
     } catch (const ReadingStopped& stopped) {
-        return withPlace(message, {path, stopped.row, stopped.attribute});
+        return Diagnostic{.file = path,
+                          .row = stopped.row,
+                          .attribute = std::string(stopped.attribute),
+                          .message = std::string(message)};
     } catch (const Error&) {
-        return withPlace(message, {path});
+        return Diagnostic{.file = path, .message = std::string(message)};
     }
 }
 
@@ -190,7 +193,7 @@ std::vector<TClPdo> readDefinitionsBeyondFrames(const std::string& definitionsPa
     std::vector<TClPdo> beyond;
     if (!XmlDocument::exists(definitionsPath)) return beyond;
     XmlDocument document;
-    const std::optional<std::string> failure =
+    const std::optional<Diagnostic> failure =
         readReporting(document, definitionsPath, kDefinitionsReadError, [&](const XmlDocument& rows) {
             std::size_t rowNumber = 0;
             for (const XmlElement& element : rows.documentElement().children()) {
@@ -205,7 +208,7 @@ std::vector<TClPdo> readDefinitionsBeyondFrames(const std::string& definitionsPa
                 frame->definitions.push_back(readDefinition(row));
             }
         });
-    if (failure) throw Error(*failure);
+    if (failure) throw DocumentError(*failure);
     return beyond;
 }
 

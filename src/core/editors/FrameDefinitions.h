@@ -12,13 +12,14 @@
 #include "core/documents/DocumentNames.h"
 #include "core/editors/ShowRead.h"
 #include "core/j1939/Pgn.h"
+#include "core/j1939/RegisterKind.h"
 
 namespace tessaro {
 
 inline constexpr std::size_t kRegisterSlots = 8;
 inline constexpr std::string_view kDefinitionsRoot = kDefinitionColumns.root;
 // Type_Reg is the register kind plus this: 3 holding registers, 4 input registers.
-inline constexpr std::uint8_t kTypeRegOffset = 3;
+inline constexpr std::uint8_t kTypeRegOffset = typeRegOf(RegisterKind::holding);
 
 inline constexpr std::string_view kFrameTableReadError = "Error in reading file PDO XML";
 inline constexpr std::string_view kDefinitionsReadError = "Error in reading file SDOPDO XML";
@@ -103,10 +104,8 @@ public:
     const TClPdo& frame(std::size_t position) const { return m_frames[position]; }
     // "Priority" TAB "DataPage" TAB "PGN" per frame.
     const std::vector<std::string>& frameLines() const { return m_lines; }
-    // The rows (from 1) of DefFrameJ1939.xml the read skipped as their frame is beyond the frame list; OK
-    // does not write them.
-    const std::vector<std::size_t>& rowsBeyondFrames() const { return m_rowsBeyondFrames; }
-    // Said before OK drops those rows; nothing when there are none.
+    // Said before OK drops the rows (from 1) of DefFrameJ1939.xml the read skipped as their frame is beyond the
+    // frame list; nothing when there are none.
     std::optional<std::string> rowsBeyondFramesWarning() const;
     // The frame's data page and PGN as read; nothing when either is no integer.
     std::optional<FramePgnFields> pgnFieldsOf(std::size_t position) const { return m_pgns[position]; }

@@ -50,7 +50,7 @@ ShowRead<std::optional<PargenSettings>> readPargen(const std::string& path) {
         read.content = fromDocument(document);
         if (!document.findTopLevel(kPargenRoot)) read.unread(kPargenFileName);
     } catch (const Error& failure) {
-        read.unread(kPargenFileName, withPlace(failure.what(), {path}));
+        read.unread(kPargenFileName, {.file = path, .message = failure.what()});
     }
     return read;
 }

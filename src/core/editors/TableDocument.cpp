@@ -68,8 +68,12 @@ ShowRead<> readTable(const std::string& path, std::string_view fileName, std::si
             }
         }
     } catch (const Error& failure) {
-        read.unread(fileName, withPlace(failure.what(), loaded ? DocumentPlace{path, row + 1, columns[column].attribute}
-                                                               : DocumentPlace{path}));
+        Diagnostic where{.file = path, .message = failure.what()};
+        if (loaded) {
+            where.row = row + 1;
+            where.attribute = columns[column].attribute;
+        }
+        read.unread(fileName, std::move(where));
     }
     return read;
 }

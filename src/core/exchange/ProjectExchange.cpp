@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/documents/AtomicFile.h"
-#include "core/documents/Errors.h"
+#include "core/documents/Diagnostic.h"
 #include "core/documents/NumericText.h"
 #include "core/documents/XmlDocument.h"
 #include "core/editors/FrameTable.h"
@@ -26,7 +26,7 @@ TableRows documentRows(const std::string& path, const std::array<std::string_vie
     for (std::size_t c = 0; c < N; ++c) columns[c].attribute = attributes[c];
     TableRows rows;
     const ShowRead<> read = readTable(path, {}, std::numeric_limits<std::size_t>::max(), columns, collectInto(rows));
-    if (!read.failures.empty()) throw Error(read.failures.front());
+    if (!read.failures.empty()) throw DocumentError(read.failures.front());
     return rows;
 }
 
@@ -49,14 +49,14 @@ std::string documentPath(TableKind kind, const std::string& projectFolder) {
 // The frame list of the project's frame table, as the definitions editor lists it.
 FrameDefinitions projectFrames(const std::string& projectFolder) {
     ShowRead<FrameDefinitions> read = readFrameDefinitions(documentPath(TableKind::frames, projectFolder), {});
-    if (!read.failures.empty()) throw Error(read.failures.front());
+    if (!read.failures.empty()) throw DocumentError(read.failures.front());
     return std::move(read.content);
 }
 
 FrameDefinitions projectDefinitions(const std::string& projectFolder) {
     ShowRead<FrameDefinitions> read = readFrameDefinitions(documentPath(TableKind::frames, projectFolder),
                                                            documentPath(TableKind::definitions, projectFolder));
-    if (!read.failures.empty()) throw Error(read.failures.front());
+    if (!read.failures.empty()) throw DocumentError(read.failures.front());
     return std::move(read.content);
 }
 

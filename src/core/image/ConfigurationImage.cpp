@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "core/documents/AtomicFile.h"
-#include "core/documents/Errors.h"
+#include "core/documents/Diagnostic.h"
 #include "core/documents/NumericText.h"
 #include "core/documents/Paths.h"
 #include "core/documents/XmlDocument.h"
@@ -54,7 +54,7 @@ std::optional<XmlDocument> loadIfPresent(const std::string& projectFolder, std::
     try {
         document->load(path);
     } catch (const Error& failure) {
-        throw Error(withPlace(failure.what(), {name}));
+        throw DocumentError({.file = std::string(name), .message = failure.what()});
     }
     return document;
 }
@@ -130,8 +130,9 @@ void packGeneralParameters(const XmlDocument& document, Packer& packer, const Im
         const std::string text = element->text();
         const std::optional<std::int32_t> value = tryToInteger(text);
         if (!value)
-            throw Error(
-                withPlace(notAnIntegerMessage(text), DocumentPlace::ofElement(kPargenFileName, kPargenElements[i])));
+            throw DocumentError({.file = std::string(kPargenFileName),
+                                 .attribute = std::string(kPargenElements[i]),
+                                 .message = notAnIntegerMessage(text)});
         values[i] = *value;
     }
     for (std::size_t i = 0; i < kPargenElements.size(); ++i) put(at, kGeneralBlock.parameters[i], values[i]);

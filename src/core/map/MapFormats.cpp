@@ -141,14 +141,14 @@ void appendKind(Text& out, std::uint8_t typeReg) {
 
 // Written in one go: the largest project has a hundred thousand of them.
 void appendSource(Text& out, const RegisterHalfSource& source) {
-    if (source.typeReg != 3 && source.typeReg != 4) {
+    if (!isRegisterKind(source.typeReg)) {
         out << "slave " << unsigned(source.slave) << ' ';
         appendKind(out, source.typeReg);
         out << ' ' << source.registerNumber << ' ' << halfName(source.half);
         return;
     }
     char* at = writeNumber(writeLiteral(out.room(48), "slave "), source.slave);
-    at = source.typeReg == 3 ? writeLiteral(at, " holding ") : writeLiteral(at, " input ");
+    at = isHolding(source.typeReg) ? writeLiteral(at, " holding ") : writeLiteral(at, " input ");
     at = writeNumber(at, source.registerNumber);
     at = source.half == RegisterHalf::high ? writeLiteral(at, " high") : writeLiteral(at, " low");
     out.commit(at);
@@ -168,7 +168,7 @@ public:
             const std::size_t end = next + count;
             for (; next < end; ++next) {
                 const RegisterHalfSource& source = sources[next];
-                if (source.typeReg != 3 && source.typeReg != 4) [[unlikely]]
+                if (!isRegisterKind(source.typeReg)) [[unlikely]]
                     break;
                 if (next) {
                     std::memcpy(at, separator.data(), 2);
@@ -186,7 +186,7 @@ public:
 
 private:
     char* append(char* at, const RegisterHalfSource& source) {
-        Prefix& prefix = m_prefixes[std::size_t(source.slave) << 1 | (source.typeReg == 4 ? 1u : 0u)];
+        Prefix& prefix = m_prefixes[std::size_t(source.slave) << 1 | (isInput(source.typeReg) ? 1u : 0u)];
         if (prefix.length == 0) [[unlikely]]
             prefix.set(source);
         std::memcpy(at, prefix.text, sizeof prefix.text);
@@ -202,7 +202,7 @@ private:
 
         void set(const RegisterHalfSource& source) {
             char* at = writeNumber(writeLiteral(text, "slave "), source.slave);
-            at = source.typeReg == 3 ? writeLiteral(at, " holding ") : writeLiteral(at, " input ");
+            at = isHolding(source.typeReg) ? writeLiteral(at, " holding ") : writeLiteral(at, " input ");
             length = std::uint8_t(at - text);
         }
     };
@@ -211,9 +211,9 @@ private:
 
 void appendShortSource(Text& out, const RegisterHalfSource& source) {
     char* at = writeNumber(writeLiteral(out.room(48), "S"), source.slave);
-    if (source.typeReg == 3)
+    if (isHolding(source.typeReg))
         at = writeLiteral(at, " HR");
-    else if (source.typeReg == 4)
+    else if (isInput(source.typeReg))
         at = writeLiteral(at, " IR");
     else
         at = writeLiteral(writeNumber(writeLiteral(at, " T"), source.typeReg), ":");
@@ -743,10 +743,6 @@ void writeJson(const ProjectMap& map, Text& out) {
 
 // One line per frame, slave and finding: the document stays readable line by line, and the largest project's
 // stays a few megabytes.
-std::string mapJson(const ProjectMap& map) {
-    return whole<writeJson>(map, 160 * sourceCount(map) + 4096);
-}
-
 void writeMapJson(const ProjectMap& map, std::ostream& sink) {
     inPieces<writeJson>(map, sink);
 }

@@ -16,8 +16,7 @@ std::string mapText(const ProjectMap& map);
 // The same, handed to sink a piece at a time: the text of the largest project runs to megabytes.
 void writeMapText(const ProjectMap& map, std::ostream& sink);
 
-// The same as one JSON document.
-std::string mapJson(const ProjectMap& map);
+// The same as one JSON document, handed to sink a piece at a time.
 void writeMapJson(const ProjectMap& map, std::ostream& sink);
 
 // One line per frame byte, after a title line; lines end in CR LF.

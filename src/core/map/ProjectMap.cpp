@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <iterator>
 #include <memory>
 
 #include "core/documents/AtomicFile.h"
@@ -11,6 +9,7 @@
 #include "core/documents/Paths.h"
 #include "core/image/ConfigurationImage.h"
 #include "core/image/ImageDecoder.h"
+#include "core/image/SharedFindings.h"
 
 namespace tessaro {
 
@@ -18,11 +17,6 @@ namespace {
 
 std::string framesText(std::size_t count) {
     return plural(count, "frame", "frames");
-}
-
-void appendNumber(std::string& text, std::size_t number) {
-    char digits[24];
-    text.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
 }
 
 void warn(ProjectMap& map, std::string message, int frame = 0) {
@@ -47,14 +41,10 @@ void mapFrames(const DecodedImage& image, ProjectMap& map) {
         frame.wellKnown = findWellKnownPgn(frame.pgnValue());
         for (int b = 0; b < 8; ++b) frame.bytes[std::size_t(b)].byte = b + 1;
         if (stored.group == 0) continue;
-        if (stored.group <= image.groups.size()) {
+        if (!groupMissing(stored.group, image.groups.size()))
             frame.cycleMs = image.groups[stored.group - 1u];
-        } else {
-            warn(map,
-                 "frame " + std::to_string(i + 1) + ": group " + std::to_string(stored.group) +
-                     " does not exist (Group.xml holds " + plural(image.groups.size(), "group", "groups") + ")",
-                 int(i + 1));
-        }
+        else
+            warn(map, missingGroupOfFrameText(i + 1, stored.group, image.groups.size()), int(i + 1));
     }
 }
 
@@ -64,10 +54,8 @@ void mapFrames(const DecodedImage& image, ProjectMap& map) {
     const unsigned position = definition.positions[r];
     const unsigned nibble = half == RegisterHalf::high ? position >> 4 : position & 0x0F;
     warn(map,
-         definitionPlace(row) + " (frame " + std::to_string(definition.frame) + "): poscomp" + std::to_string(r) + " " +
-             std::to_string(position) + " names the nibble " + std::to_string(nibble) + " for the " +
-             (half == RegisterHalf::high ? "high" : "low") + " half of register " +
-             std::to_string(definition.index + r) + ", which is no frame byte (B1 to B8)",
+         definitionPlace(row) + " (frame " + std::to_string(definition.frame) + "): " +
+             strayNibbleHalfText(r, position, nibble, half == RegisterHalf::high, definition.index + std::int64_t(r)),
          int(definition.frame));
 }
 
@@ -108,14 +96,12 @@ void mapDefinitions(const DecodedImage& image, const std::vector<std::uint32_t>&
     for (std::uint32_t d = 0; d < image.definitions.size(); ++d) {
         const ImageDefinition& definition = image.definitions[d];
         const std::uint32_t row = rows[d];
-        const bool knownKind = definition.typeReg == 3 || definition.typeReg == 4;
+        const bool knownKind = !namesNoRegisterKind(definition.typeReg);
         if (!knownKind)
-            warn(map,
-                 definitionPlace(row) + ": Type_Reg " + std::to_string(definition.typeReg) +
-                     " is neither 3 (holding registers) nor 4 (input registers)",
+            warn(map, definitionPlace(row) + ": " + otherRegisterKindText(definition.typeReg),
                  namesFrame(definition) ? int(definition.frame) : 0);
         std::int32_t& bucket =
-            knownKind ? bucketOf[std::size_t(definition.deviceId) << 1 | (definition.typeReg == 4 ? 1u : 0u)]
+            knownKind ? bucketOf[std::size_t(definition.deviceId) << 1 | (isInput(definition.typeReg) ? 1u : 0u)]
                       : otherKind;
         if (!knownKind) {
             otherKind = -1;
@@ -144,7 +130,7 @@ void mapDefinitions(const DecodedImage& image, const std::vector<std::uint32_t>&
         const std::size_t registers = registersInUse(definition);
         const auto feed = [&](std::size_t r, unsigned nibble, RegisterHalf half) {
             if (nibble == 0) return;
-            if (nibble > 8) [[unlikely]] {
+            if (namesNoFrameByte(nibble)) [[unlikely]] {
                 warnNoFrameByte(map, definition, row, r, half);
                 return;
             }
@@ -203,18 +189,9 @@ void mapDefinitions(const DecodedImage& image, const std::vector<std::uint32_t>&
 void findBytesFedTwice(ProjectMap& map) {
     for (const FrameMap& frame : map.frames)
         for (const FrameByteMap& byte : frame.bytes)
-            if (byte.fedTwice()) {
-                // The largest project has two thousand of these: each string is put together in place.
-                std::string message = "frame ";
-                message.reserve(48);
-                appendNumber(message, frame.frame);
-                message += ": B";
-                appendNumber(message, byte.byte);
-                message += " is fed by ";
-                appendNumber(message, byte.sources.size());
-                message += " register halves";
-                warn(map, std::move(message), frame.frame);
-            }
+            if (byte.fedTwice())
+                warn(map, byteFedTwiceText(std::size_t(frame.frame), std::size_t(byte.byte), byte.sources.size()),
+                     frame.frame);
 }
 
 }  // namespace
@@ -248,9 +225,8 @@ ProjectMap buildProjectMap(const std::string& projectFolder, MapFeeds feeds) {
                       "feed the frame 256 places earlier");
     findBytesFedTwice(map);
     for (const SkippedDefinition& row : skipped)
-        warn(map, definitionPlace(std::uint32_t(row.row)) + ": frame " + std::to_string(row.frame) +
-                      " does not exist (FrameJ1939.xml holds " + framesText(decoded.frames.size()) +
-                      "): the definition is left out of the image");
+        warn(map,
+             definitionPlace(std::uint32_t(row.row)) + ": " + leftOutDefinitionText(row.frame, decoded.frames.size()));
     if (decoded.frames.empty() && fileExists(joinPath(projectFolder, kDefinitionsFileName)))
         warn(map, std::string(kDefinitionsFileName) + " is not read: FrameJ1939.xml holds no frames");
     return map;

@@ -69,8 +69,6 @@ public:
     TFsaveproj* saveproj() const { return m_saveproj; }
     TFAbout* about() const { return m_about; }
     TFpargen* pargen() const { return m_pargen; }
-    TFpdoMB* pdoMB() const { return m_pdoMB; }
-    TFInfopdoMB* infopdoMB() const { return m_infopdoMB; }
     TFGroup* group() const { return m_group; }
     TFBootSer* bootSer() const { return m_bootSer; }
     TFProjectMap* projectMap() const { return m_projectMap; }

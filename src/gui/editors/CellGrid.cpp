@@ -335,9 +335,9 @@ TableRows gridRows(const QTableWidget* grid) {
     return rows;
 }
 
-void reportTableRead(platform::Messages& messages, const std::vector<std::string>& failures, std::size_t documentRows,
+void reportTableRead(platform::Messages& messages, const std::vector<Diagnostic>& failures, std::size_t documentRows,
                      std::string_view fileName, std::size_t gridRows) {
-    for (const std::string& failure : failures) messages.standardError(toQt(failure));
+    for (const Diagnostic& failure : failures) messages.standardError(toQt(failureText(failure)));
     if (documentRows > gridRows) messages.plain(toQt(overflowMessage(fileName, documentRows, gridRows)));
 }
 

@@ -94,7 +94,7 @@ void fillGrid(QTableWidget* grid, const TableRows& rows);
 TableRows gridRows(const QTableWidget* grid);
 
 // Show: the read's failures in the standard error box, then the note on the rows beyond the grid.
-void reportTableRead(platform::Messages& messages, const std::vector<std::string>& failures, std::size_t documentRows,
+void reportTableRead(platform::Messages& messages, const std::vector<Diagnostic>& failures, std::size_t documentRows,
                      std::string_view fileName, std::size_t gridRows);
 template <class Content>
 void reportTableRead(platform::Messages& messages, const ShowRead<Content>& read, std::string_view fileName,

@@ -354,7 +354,7 @@ void TFInfopdoMB::showFrameList() {
         }
     }
     showSignalTips();
-    for (const std::string& failure : read.failures) m_platform.messages.plain(toQt(failure));
+    for (const Diagnostic& failure : read.failures) m_platform.messages.plain(toQt(failureText(failure)));
     m_readGuard.shown(read.unreadFiles);
     m_ok->setFocus();
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/check/ProjectCheck.h"
 #include "core/documents/AtomicFile.h"
 #include "core/documents/Errors.h"
 #include "core/image/ConfigurationImage.h"
@@ -385,12 +386,20 @@ void TFProjectMap::showMap() {
     fitColumns(m_signals, signalList);
     m_signalsTitle->setVisible(map.withSignals);
     m_signals->setVisible(map.withSignals);
-    const MapTable findings = findingTable(map);
+    // The map's findings, then what check finds in the documents.
+    MapTable findings = findingTable(map);
+    try {
+        appendCheckFindings(findings, checkProject(m_project.projectFolder, m_project.toolFolder));
+    } catch (const Error&) {
+        // The map read the same database without failing; a change between the two reads shows at the next show.
+    }
     fillTable(m_findings, findings, 1, {},
               [&map](std::size_t row, std::size_t column, const std::string& text) -> QTableWidgetItem* {
                   if (column == 0) return new NumberItem(text, int(row + 1));
                   if (column == 1)
-                      return new NumberItem(text, map.findings[row].frame ? map.findings[row].frame : INT_MAX);
+                      return new NumberItem(text, row < map.findings.size() && map.findings[row].frame
+                                                      ? map.findings[row].frame
+                                                      : INT_MAX);
                   return new QTableWidgetItem(toQt(text));
               });
     fitColumns(m_findings, findings);
@@ -399,7 +408,7 @@ void TFProjectMap::showMap() {
     m_summary->setText(toQt(plural(map.frames.size(), "frame", "frames") + ", " +
                             plural(fedTwice, "byte fed twice", "bytes fed twice") + ", " +
                             plural(std::size_t(m_polling->rowCount()), "polled range", "polled ranges") + ", " +
-                            plural(map.findings.size(), "finding", "findings")));
+                            plural(findings.rows.size(), "finding", "findings")));
     m_close->setFocus();
 }
 

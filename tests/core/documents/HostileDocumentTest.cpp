@@ -75,7 +75,7 @@ template <class Content>
 std::string cells(const testing::ReadRows<Content>& load) {
     std::string text;
     for (const TableRow& row : load.rows) text += joined(row) + "\n";
-    return text + (load.read.failures.empty() ? std::string("read whole") : load.read.failures.front());
+    return text + (load.read.failures.empty() ? std::string("read whole") : load.read.failureTexts().front());
 }
 
 // The worked example's four documents in a project folder of their own.
@@ -126,7 +126,7 @@ const Reader kReaders[] = {
              readFrameDefinitions(project.path(kFrameTableFileName), project.path(kDefinitionsFileName));
          const FrameDefinitions& frames = read.content;
          return joined(frames.frameLines()) + "\n" + frames.exportText() + frames.documentText() +
-                joined(read.failures);
+                joined(read.failureTexts());
      }},
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/documents/Diagnostic.h"
 #include "core/documents/Errors.h"
 #include "core/documents/NumericText.h"
 
@@ -93,12 +94,18 @@ TEST(StandardErrorText, FullStopAfterCharactersThatSortAfterIt) {
 
 // The first line stays the failure's own text; the rule looks at the end of the place.
 TEST(StandardErrorText, AFailureWithItsPlaceKeepsItsFirstLine) {
-    EXPECT_EQ(standardErrorText(withPlace("'abc' is not a valid integer value", {"/p/Group.xml", 2, "Cyclic_Time"})),
+    EXPECT_EQ(standardErrorText(failureText({.file = "/p/Group.xml",
+                                             .row = 2,
+                                             .attribute = "Cyclic_Time",
+                                             .message = "'abc' is not a valid integer value"})),
               "'abc' is not a valid integer value\nGroup.xml, row 2, attribute Cyclic_Time.");
-    EXPECT_EQ(standardErrorText(withPlace("Could not convert variant of type (Null) into type (String)",
-                                          DocumentPlace::ofElement("pargen.xml", "ID_CAN"))),
-              "Could not convert variant of type (Null) into type (String)\npargen.xml, element ID_CAN.");
-    EXPECT_EQ(standardErrorText(withPlace("Start-end tags mismatch at offset 14", {"/p/FrameJ1939.xml"})),
+    EXPECT_EQ(
+        standardErrorText(failureText({.file = "pargen.xml",
+                                       .attribute = "ID_CAN",
+                                       .message = "Could not convert variant of type (Null) into type (String)"})),
+        "Could not convert variant of type (Null) into type (String)\npargen.xml, element ID_CAN.");
+    EXPECT_EQ(standardErrorText(
+                  failureText({.file = "/p/FrameJ1939.xml", .message = "Start-end tags mismatch at offset 14"})),
               "Start-end tags mismatch at offset 14\nFrameJ1939.xml.");
 }
 

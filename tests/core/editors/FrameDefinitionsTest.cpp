@@ -29,7 +29,7 @@ protected:
         ShowRead<FrameDefinitions> read =
             readFrameDefinitions(folder.file("FrameJ1939.xml"), folder.file("DefFrameJ1939.xml"));
         list = std::move(read.content);
-        return read.failures;
+        return read.failureTexts();
     }
     std::vector<std::size_t> definitionCounts() const {
         std::vector<std::size_t> counts;

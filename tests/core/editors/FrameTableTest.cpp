@@ -98,7 +98,7 @@ TEST(FrameTable, CaptionsStopAtAGroupXmlFailure) {
         folder.write("Group.xml", c.document);
         const auto load = testing::readFrameRows(folder.file("Group.xml"), folder.file("FrameJ1939.xml"));
         EXPECT_EQ(load.read.content, c.captions) << c.document;
-        EXPECT_EQ(load.read.failures, std::vector<std::string>{c.failure}) << c.document;
+        EXPECT_EQ(load.read.failureTexts(), std::vector<std::string>{c.failure}) << c.document;
         EXPECT_EQ(load.read.unreadFiles, std::vector<std::string_view>{"Group.xml"}) << c.document;
     }
 }
@@ -214,7 +214,7 @@ TEST(FrameTable, FrameLoadFailuresKeepTheRowsReadBefore) {
                                                    "Group=\"0\" Erase=\"Y\" Mnemonic=\"m\"/>") +
                                            c.row2 + "<row Priority=\"5\"/></Frames_J1939>");
         const auto load = testing::readFrameRows(folder.file("Group.xml"), folder.file("FrameJ1939.xml"));
-        EXPECT_EQ(load.read.failures, std::vector<std::string>{c.failure}) << c.row2;
+        EXPECT_EQ(load.read.failureTexts(), std::vector<std::string>{c.failure}) << c.row2;
         EXPECT_EQ(load.read.unreadFiles, std::vector<std::string_view>{"FrameJ1939.xml"}) << c.row2;
         ASSERT_EQ(load.rows.size(), c.cellsOfRow2 ? 2u : 1u) << c.row2;
         EXPECT_EQ(load.rows[0], (TableRow{"7", "1", "2", "On Request", "Y", "m"}));

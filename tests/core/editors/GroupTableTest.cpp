@@ -71,7 +71,7 @@ TEST(GroupTable, LoadFailureKeepsWhatWasReadBefore) {
                  "<Group><row Cyclic_Time=\"1\" Mnemonic=\"a\"/><row Cyclic_Time=\"2\"/>"
                  "<row Cyclic_Time=\"3\" Mnemonic=\"c\"/></Group>");
     const auto load = testing::readGroupRows(folder.file("Group.xml"));
-    EXPECT_EQ(load.read.failures,
+    EXPECT_EQ(load.read.failureTexts(),
               (std::vector<std::string>{"Could not convert variant of type (Null) into type (String)\n"
                                         "Group.xml, row 2, attribute Mnemonic"}));
     EXPECT_EQ(load.read.unreadFiles, (std::vector<std::string_view>{"Group.xml"}));
@@ -79,7 +79,8 @@ TEST(GroupTable, LoadFailureKeepsWhatWasReadBefore) {
 
     folder.write("Broken.xml", "<Group><row Cyclic_Time=\"1\" Mnemonic=\"a\"/>");
     const auto broken = testing::readGroupRows(folder.file("Broken.xml"));
-    EXPECT_EQ(broken.read.failures, (std::vector<std::string>{"Start-end tags mismatch at offset 41\nBroken.xml"}));
+    EXPECT_EQ(broken.read.failureTexts(),
+              (std::vector<std::string>{"Start-end tags mismatch at offset 41\nBroken.xml"}));
     EXPECT_TRUE(broken.rows.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "core/check/ProjectCheck.h"
 #include "core/documents/AtomicFile.h"
 #include "core/map/MapFormats.h"
 #include "gui/map/UProjectMap.h"
@@ -102,9 +103,14 @@ TEST_F(ProjectMapDialog, GridNamesEachBytesSourcesAndMarksBytesFedTwice) {
         EXPECT_EQ(cell(dialog, "sgSlaves", 1, 1), "input");
         EXPECT_EQ(cell(dialog, "sgSlaves", 1, 2), "5");
         EXPECT_EQ(testing::child<QLabel>(dialog, "LSummary")->text().toStdString(),
-                  "2 frames, 1 byte fed twice, 2 polled ranges, 1 finding");
-        EXPECT_EQ(rowsOf(testing::child<QTableWidget>(dialog, "sgFindings")),
-                  (std::vector<std::vector<QString>>{{"1", "1", "frame 1: B1 is fed by 2 register halves"}}));
+                  "2 frames, 1 byte fed twice, 2 polled ranges, 2 findings");
+        // The map's finding, then check's about the same byte.
+        std::vector<std::string> texts;
+        for (const std::vector<QString>& row : rowsOf(testing::child<QTableWidget>(dialog, "sgFindings")))
+            texts.push_back((row[0] + "|" + row[1] + "|" + row[2]).toStdString());
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             "1|1|frame 1: B1 is fed by 2 register halves",
+                             "2||DefFrameJ1939.xml:2: warning: frame byte B1 of frame 1 is already mapped by row 1"}));
     });
     EXPECT_EQ(fake.dialogs.shownTitles, std::vector<QString>{"Project Map"});
     EXPECT_TRUE(fake.messages.shown.empty());
@@ -199,9 +205,13 @@ TEST_F(ProjectMapDialog, FindingsListHoldsEveryFindingAndSortsByEachColumn) {
     testing::writeMapProjectAt(window->project().projectFolder, frames, definitions, {1000});
     const ProjectMap map = buildProjectMap(window->project().projectFolder);
     ASSERT_EQ(map.findings.size(), 30u);
+    // The map's findings and then check's, about no one frame.
+    MapTable table = findingTable(map);
+    const std::vector<Diagnostic> checked = checkProject(window->project().projectFolder);
+    appendCheckFindings(table, checked);
+    ASSERT_GT(table.rows.size(), map.findings.size());
     std::vector<std::vector<QString>> found;
-    for (const std::vector<std::string>& row : findingTable(map).rows)
-        found.push_back({toQt(row[0]), toQt(row[1]), toQt(row[2])});
+    for (const std::vector<std::string>& row : table.rows) found.push_back({toQt(row[0]), toQt(row[1]), toQt(row[2])});
     const auto frameKey = [](const std::vector<QString>& row) { return row[1].isEmpty() ? INT_MAX : row[1].toInt(); };
     std::vector<std::vector<QString>> byFrame = found, byFrameDown = found, byText = found;
     std::stable_sort(byFrame.begin(), byFrame.end(), [&](auto& a, auto& b) { return frameKey(a) < frameKey(b); });
@@ -225,7 +235,8 @@ TEST_F(ProjectMapDialog, FindingsListHoldsEveryFindingAndSortsByEachColumn) {
         EXPECT_EQ(rowsOf(list), found);
         EXPECT_EQ(testing::child<QLabel>(dialog, "LSummary")->text().toStdString(),
                   "30 frames, 29 bytes fed twice, " +
-                      plural(pollingTable(map).rows.size(), "polled range", "polled ranges") + ", 30 findings");
+                      plural(pollingTable(map).rows.size(), "polled range", "polled ranges") + ", " +
+                      plural(30 + checked.size(), "finding", "findings"));
     });
 }
 

@@ -1,6 +1,7 @@
-#include "cli/ProjectCheck.h"
+#include "core/check/ProjectCheck.h"
 
 #include <array>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -13,32 +14,47 @@
 #include "core/editors/PargenDocument.h"
 #include "core/editors/RowRules.h"
 #include "core/image/ConfigurationImage.h"
+#include "core/image/SharedFindings.h"
 #include "core/map/ProjectMap.h"
 #include "core/map/SignalAnalysis.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 namespace {
+
+// Where in a document: a row of a table (from 1), an element of pargen.xml, or the document as a whole.
+struct Place {
+    Place(std::size_t row) : row(row) {}
+    Place(std::string element) : element(std::move(element)) {}
+    Place(const char* element) : element(element) {}
+
+    std::size_t row = 0;
+    std::string element;
+};
 
 // The findings of one document, and the reading of its values as the builder reads them.
 class DocumentFindings {
 public:
-    DocumentFindings(std::string file, std::vector<Finding>& findings)
+    DocumentFindings(std::string file, std::vector<Diagnostic>& findings)
         : m_file(std::move(file)), m_findings(findings) {}
 
-    void add(const std::string& place, Severity severity, std::string message) {
-        m_findings.push_back({m_file, place, severity, std::move(message)});
+    void add(const Place& place, Severity severity, std::string message) {
+        m_findings.push_back({.file = m_file,
+                              .row = place.row,
+                              .attribute = place.element,
+                              .severity = severity,
+                              .message = std::move(message)});
     }
 
     // The attribute's text, or nothing (and the builder's failure) when it is absent.
-    std::optional<std::string> text(const std::string& place, const XmlElement& row, std::string_view name,
+    std::optional<std::string> text(const Place& place, const XmlElement& row, std::string_view name,
                                     std::string_view wantedType) {
         if (const char* value = RowReader(row).find(name)) return value;
         add(place, Severity::error, nullConversionMessage(wantedType));
         return std::nullopt;
     }
 
-    std::optional<std::int32_t> integer(const std::string& place, std::string_view text) {
+    std::optional<std::int32_t> integer(const Place& place, std::string_view text) {
         try {
             return toInteger(text);
         } catch (const Error& failure) {
@@ -47,13 +63,13 @@ public:
         }
     }
 
-    std::optional<std::int32_t> integer(const std::string& place, const XmlElement& row, std::string_view name) {
+    std::optional<std::int32_t> integer(const Place& place, const XmlElement& row, std::string_view name) {
         const std::optional<std::string> value = text(place, row, name, "Integer");
         return value ? integer(place, *value) : std::nullopt;
     }
 
     // Warns when the value does not fit in the field's bits as an unsigned number; true when it fits.
-    bool fits(const std::string& place, const ImageField& field, std::int32_t value) {
+    bool fits(const Place& place, const ImageField& field, std::int32_t value) {
         const std::string_view name = field.name;
         const auto bits = int(8 * field.width);
         const std::int64_t limit = std::int64_t(1) << bits;
@@ -67,7 +83,7 @@ public:
 
 private:
     std::string m_file;
-    std::vector<Finding>& m_findings;
+    std::vector<Diagnostic>& m_findings;
 };
 
 struct LoadedDocument {
@@ -79,8 +95,8 @@ class ProjectChecker {
 public:
     explicit ProjectChecker(const std::string& folder) : m_folder(folder) {}
 
-    std::vector<Finding> run() {
-        std::vector<Finding> frames, definitions, groups, pargen, image;
+    std::vector<Diagnostic> run() {
+        std::vector<Diagnostic> frames, definitions, groups, pargen, image;
         const LoadedDocument frameDocument = load(kFrameTableFileName, frames);
         const LoadedDocument definitionDocument = load(kDefinitionsFileName, definitions);
         const LoadedDocument groupDocument = load(kGroupFileName, groups);
@@ -100,18 +116,18 @@ public:
                                    kDefinitionEntrySize * m_definitionsInImage + kGroupEntrySize * groupCount +
                                    (pargenDocument.present ? kGeneralBlockSize : 0);
         if (needed > kImageCapacity)
-            image.push_back({imageFilePath(m_folder), "", Severity::error, imageTooLargeMessage(needed)});
+            image.push_back({.file = imageFilePath(m_folder), .message = imageTooLargeMessage(needed)});
 
-        std::vector<Finding> all;
+        std::vector<Diagnostic> all;
         for (auto* part : {&frames, &definitions, &groups, &pargen, &image})
-            all.insert(all.end(), part->begin(), part->end());
+            all.insert(all.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
         return all;
     }
 
 private:
     std::string path(std::string_view name) const { return joinPath(m_folder, name); }
 
-    LoadedDocument load(std::string_view name, std::vector<Finding>& findings) {
+    LoadedDocument load(std::string_view name, std::vector<Diagnostic>& findings) {
         LoadedDocument loaded;
         const std::string file = path(name);
         loaded.present = XmlDocument::exists(file);
@@ -120,7 +136,7 @@ private:
         try {
             loaded.document->load(file);
         } catch (const Error& failure) {
-            findings.push_back({file, "", Severity::error, failure.what()});
+            findings.push_back({.file = file, .message = failure.what()});
             loaded.document.reset();
         }
         return loaded;
@@ -131,11 +147,11 @@ private:
     }
 
     std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount,
-                            std::vector<Finding>& findings) {
+                            std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kFrameTableFileName), findings);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const XmlElement& row = rows[i];
-            const std::string place = std::to_string(i + 1);
+            const std::size_t place = i + 1;
             if (i == kFrameRows)
                 out.add(place, Severity::warning,
                         "FrameJ1939.xml holds " + std::to_string(rows.size()) + " frames, more than the " +
@@ -147,10 +163,8 @@ private:
                 if (auto broken = checkFrameRow(int(i + 1), *priority, *dataPage, *pgn))
                     out.add(place, Severity::error, std::move(*broken));
             if (const auto group = out.integer(place, row, kFrameEntry.group.name))
-                if (out.fits(place, kFrameEntry.group, *group) && std::size_t(*group) > groupCount)
-                    out.add(place, Severity::warning,
-                            "group " + std::to_string(*group) + " does not exist: Group.xml holds " +
-                                std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups"));
+                if (out.fits(place, kFrameEntry.group, *group) && groupMissing(*group, groupCount))
+                    out.add(place, Severity::warning, missingGroupText(*group, groupCount));
             if (const auto erase = out.text(place, row, kFrameEntry.erase.name, "String"))
                 if (*erase != "Y" && *erase != "N" && !erase->empty()) {
                     const bool set = *erase == "y";
@@ -163,14 +177,14 @@ private:
     }
 
     void checkDefinitions(const std::vector<XmlElement>& rows, std::optional<std::size_t> frameCount,
-                          std::vector<Finding>& findings) {
+                          std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kDefinitionsFileName), findings);
         // Per frame, the first row that maps each of the frame bytes B1 to B8.
         std::map<std::int32_t, std::array<std::size_t, 9>> mappedBy;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const XmlElement& row = rows[i];
             const std::size_t rowNumber = i + 1;
-            const std::string place = std::to_string(rowNumber);
+            const std::size_t place = rowNumber;
             const auto frame = out.integer(place, row, kDefinitionEntry.frame.name);
             if (!frame) continue;
             if (*frame < 1) {
@@ -178,10 +192,7 @@ private:
                 continue;
             }
             if (frameCount && std::size_t(*frame) > *frameCount) {
-                out.add(place, Severity::warning,
-                        "frame " + std::to_string(*frame) + " does not exist (FrameJ1939.xml holds " +
-                            std::to_string(*frameCount) + (*frameCount == 1 ? " frame" : " frames") +
-                            "): the definition is left out of the image");
+                out.add(place, Severity::warning, leftOutDefinitionText(*frame, *frameCount));
                 continue;
             }
             if (frameCount) ++m_definitionsInImage;
@@ -197,33 +208,26 @@ private:
                     place, Severity::warning,
                     "Num_Reg " + std::to_string(*registerCount) + " is more than 7: a definition has at most 8 points");
             if (const auto kind = out.integer(place, row, kDefinitionEntry.typeReg.name))
-                if (out.fits(place, kDefinitionEntry.typeReg, *kind) && *kind != 3 && *kind != 4)
-                    out.add(place, Severity::warning,
-                            "Type_Reg " + std::to_string(*kind) +
-                                " is neither 3 (holding registers) nor 4 (input registers)");
+                if (out.fits(place, kDefinitionEntry.typeReg, *kind) && namesNoRegisterKind(std::uint8_t(*kind)))
+                    out.add(place, Severity::warning, otherRegisterKindText(unsigned(*kind)));
             if (!registerCount) continue;
             const unsigned lastRead = static_cast<std::uint8_t>(*registerCount);
             auto& frameBytes = mappedBy[*frame];
             std::array<bool, 9> warned{};
             for (unsigned k = 0; k < 8 && k <= lastRead; ++k) {
                 const ImageField& field = kDefinitionEntry.positions[k];
-                const std::string name(field.name);
                 const auto position = out.integer(place, row, field.name);
                 if (!position || !out.fits(place, field, *position)) continue;
                 for (const unsigned nibble : {unsigned(*position) >> 4, unsigned(*position) & 0x0F}) {
-                    if (nibble > 8) {
-                        out.add(place, Severity::warning,
-                                name + " " + std::to_string(*position) + " holds the nibble " + std::to_string(nibble) +
-                                    ", which names no frame byte (B1 to B8)");
+                    if (namesNoFrameByte(nibble)) {
+                        out.add(place, Severity::warning, strayNibbleText(field.name, unsigned(*position), nibble));
                     } else if (nibble > 0) {
                         const std::size_t first = frameBytes[nibble];
                         if (first == 0) {
                             frameBytes[nibble] = rowNumber;
                         } else if (first != rowNumber && !warned[nibble]) {
                             warned[nibble] = true;
-                            out.add(place, Severity::warning,
-                                    "frame byte B" + std::to_string(nibble) + " of frame " + std::to_string(*frame) +
-                                        " is already mapped by row " + std::to_string(first));
+                            out.add(place, Severity::warning, byteMappedAgainText(nibble, *frame, first));
                         }
                     }
                 }
@@ -231,10 +235,10 @@ private:
         }
     }
 
-    void checkGroups(const std::vector<XmlElement>& rows, std::vector<Finding>& findings) {
+    void checkGroups(const std::vector<XmlElement>& rows, std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kGroupFileName), findings);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string place = std::to_string(i + 1);
+            const std::size_t place = i + 1;
             if (i == kGroupRows)
                 out.add(place, Severity::warning,
                         "Group.xml holds " + std::to_string(rows.size()) + " groups, more than the " +
@@ -245,7 +249,7 @@ private:
         }
     }
 
-    void checkPargen(const XmlDocument& document, std::vector<Finding>& findings) {
+    void checkPargen(const XmlDocument& document, std::vector<Diagnostic>& findings) {
         DocumentFindings out(path(kPargenFileName), findings);
         const std::optional<XmlElement> root = document.findTopLevel(kPargenRoot);
         if (!root) {
@@ -289,10 +293,12 @@ private:
 
 namespace {
 
-void checkSignals(const std::string& projectFolder, const std::string& databasePath, std::vector<Finding>& findings) {
+void checkSignals(const std::string& projectFolder, const std::string& databasePath,
+                  std::vector<Diagnostic>& findings) {
     const SignalDatabase database = loadSignalDatabase(databasePath);
     for (const DatabaseNote& note : database.malformed)
-        findings.push_back({databasePath, std::to_string(note.line), Severity::warning, note.text});
+        findings.push_back(
+            {.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
     std::optional<ProjectMap> map;
     try {
         map = buildProjectMap(projectFolder);
@@ -304,26 +310,27 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
     for (const FrameMap& frame : map->frames)
         for (const SignalFinding& finding : analyseFrameSignals(database, frame).findings)
             if (finding.kind != SignalFindingKind::uncoveredByte)
-                findings.push_back(
-                    {definitions, std::to_string(finding.definitionRow), Severity::warning, finding.message});
+                findings.push_back({.file = definitions,
+                                    .row = finding.definitionRow,
+                                    .severity = Severity::warning,
+                                    .message = finding.message});
 }
 
 }  // namespace
 
-std::vector<Finding> checkProject(const std::string& projectFolder, const std::string& toolFolder,
-                                  const std::optional<std::string>& databaseFile) {
-    std::vector<Finding> findings = ProjectChecker(projectFolder).run();
+void appendCheckFindings(MapTable& table, const std::vector<Diagnostic>& findings) {
+    table.rows.reserve(table.rows.size() + findings.size());
+    for (const Diagnostic& finding : findings)
+        table.rows.push_back({std::to_string(table.rows.size() + 1), std::string(), findingLineByName(finding)});
+}
+
+std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder,
+                                     const std::optional<std::string>& databaseFile) {
+    std::vector<Diagnostic> findings = ProjectChecker(projectFolder).run();
     const std::optional<std::string> database =
         databaseFile ? databaseFile : signalDatabasePath(projectFolder, toolFolder);
     if (database) checkSignals(projectFolder, *database, findings);
     return findings;
 }
 
-std::string formatFinding(const Finding& finding) {
-    std::string line = finding.file;
-    if (!finding.place.empty()) line += ":" + finding.place;
-    line += finding.severity == Severity::error ? ": error: " : ": warning: ";
-    return line + finding.message;
-}
-
-}  // namespace tessaro::cli
+}  // namespace tessaro

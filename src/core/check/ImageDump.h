@@ -5,7 +5,7 @@
 
 #include "core/image/ImageDecoder.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // The configuration image in the file, decoded. Throws tessaro::Error for a file that cannot be read, for a folder
 // ("'X' is a folder, not a configuration image") and for bytes whose layout is no image ("'X' is not a configuration
@@ -17,4 +17,4 @@ std::string dumpText(const DecodedImage& image, std::string_view name);
 // The same as one JSON document.
 std::string dumpJson(const DecodedImage& image);
 
-}  // namespace tessaro::cli
+}  // namespace tessaro

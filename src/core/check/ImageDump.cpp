@@ -1,4 +1,4 @@
-#include "cli/ImageDump.h"
+#include "core/check/ImageDump.h"
 
 #include <sstream>
 
@@ -8,9 +8,10 @@
 #include "core/editors/PargenDocument.h"
 #include "core/image/ConfigurationImage.h"
 #include "core/j1939/Pgn.h"
+#include "core/j1939/RegisterKind.h"
 #include "core/map/MapFormats.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 namespace {
 
@@ -21,8 +22,7 @@ std::optional<std::string_view> listEntry(const std::array<std::string_view, N>&
 }
 
 std::optional<std::string_view> registerKind(std::uint8_t typeReg) {
-    if (typeReg == 3) return "holding";
-    if (typeReg == 4) return "input";
+    if (const std::optional<RegisterKind> kind = registerKindOf(typeReg)) return registerKindWord(*kind);
     return std::nullopt;
 }
 
@@ -186,4 +186,4 @@ std::string dumpJson(const DecodedImage& image) {
     return out.str();
 }
 
-}  // namespace tessaro::cli
+}  // namespace tessaro
