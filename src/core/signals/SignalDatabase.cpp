@@ -808,6 +808,9 @@ private:
     void applyMultiplexing() {
         applySignalStatements();
         std::vector<const PendingMultiplexerValues*> given(m_multiplexed.size(), nullptr);
+        // Each multiplexed signal's multiplexer, by its place among the message's signals (whose names are unique),
+        // kept where it is found rather than looked for by name again.
+        std::vector<std::size_t> multiplexerAt(m_multiplexed.size(), 0);
         // The multiplexed signals of each message, to find those SG_MUL_VAL_ names among a message's few.
         std::vector<std::vector<std::size_t>> multiplexedOf(m_database.messages.size());
         for (std::size_t k = 0; k < m_multiplexed.size(); ++k) multiplexedOf[m_multiplexed[k].message].push_back(k);
@@ -825,16 +828,17 @@ private:
                                                   message.name + " has no multiplexer indicator mN");
                 continue;
             }
-            const bool isMultiplexer = std::any_of(
+            const auto multiplexer = std::find_if(
                 message.signalDefinitions.begin(), message.signalDefinitions.end(), [&](const SignalDefinition& s) {
                     return s.isMultiplexer && s.name == pending.multiplexer && s.name != pending.signal;
                 });
-            if (!isMultiplexer) {
+            if (multiplexer == message.signalDefinitions.end()) {
                 malformedAt(pending.line, "SG_MUL_VAL_: " + std::string(pending.multiplexer) +
                                               " is no multiplexer of " + message.name);
                 continue;
             }
             given[*multiplexed] = &pending;
+            multiplexerAt[*multiplexed] = std::size_t(multiplexer - message.signalDefinitions.begin());
         }
 
         // The message's multiplexer M: the first that is not multiplexed itself.
@@ -844,11 +848,11 @@ private:
             flags.resize(m_database.messages[read.message].signalDefinitions.size());
             flags[read.signal] = true;
         }
-        const auto plainMultiplexer = [&](std::size_t m) -> const SignalDefinition* {
+        const auto plainMultiplexer = [&](std::size_t m) -> std::optional<std::size_t> {
             const std::vector<SignalDefinition>& signals = m_database.messages[m].signalDefinitions;
             for (std::size_t s = 0; s < signals.size(); ++s)
-                if (signals[s].isMultiplexer && !isMultiplexed[m][s]) return &signals[s];
-            return nullptr;
+                if (signals[s].isMultiplexer && !isMultiplexed[m][s]) return s;
+            return std::nullopt;
         };
 
         std::vector<std::vector<bool>> dropped(m_database.messages.size());
@@ -859,17 +863,16 @@ private:
             if (given[k]) {
                 signal.multiplexer = std::string(given[k]->multiplexer);
                 signal.multiplexerValues = given[k]->values;
-            } else if (const SignalDefinition* plain = plainMultiplexer(read.message)) {
-                signal.multiplexer = plain->name;
+            } else if (const std::optional<std::size_t> plain = plainMultiplexer(read.message)) {
+                multiplexerAt[k] = *plain;
+                signal.multiplexer = message.signalDefinitions[*plain].name;
                 signal.multiplexerValues = {{read.value, read.value}};
             }
             std::string why;
             if (!signal.multiplexed()) {
                 why = "is multiplexed (" + read.indicator + "), but " + message.name + " has no multiplexer M";
             } else {
-                const SignalDefinition& multiplexer =
-                    *std::find_if(message.signalDefinitions.begin(), message.signalDefinitions.end(),
-                                  [&](const SignalDefinition& s) { return s.name == signal.multiplexer; });
+                const SignalDefinition& multiplexer = message.signalDefinitions[multiplexerAt[k]];
                 const std::uint64_t largest = largestRaw(multiplexer.length);
                 if (std::any_of(signal.multiplexerValues.begin(), signal.multiplexerValues.end(),
                                 [&](const ValueRange& range) { return range.last > largest; }))
@@ -888,15 +891,13 @@ private:
         // A signal whose multiplexer was left out goes with it, and so on down.
         for (bool more = true; more;) {
             more = false;
-            for (const ReadMultiplexing& read : m_multiplexed) {
+            for (std::size_t k = 0; k < m_multiplexed.size(); ++k) {
+                const ReadMultiplexing& read = m_multiplexed[k];
                 MessageDefinition& message = m_database.messages[read.message];
                 SignalDefinition& signal = message.signalDefinitions[read.signal];
                 if (!signal.multiplexed()) continue;
                 const std::vector<bool>& flags = dropped[read.message];
-                const auto multiplexer =
-                    std::find_if(message.signalDefinitions.begin(), message.signalDefinitions.end(),
-                                 [&](const SignalDefinition& s) { return s.name == signal.multiplexer; });
-                const auto at = std::size_t(multiplexer - message.signalDefinitions.begin());
+                const std::size_t at = multiplexerAt[k];
                 if (at >= flags.size() || !flags[at]) continue;
                 m_database.leftOut.push_back({signal.line, "signal " + signal.name + " of " + message.name +
                                                                " is chosen by " + signal.multiplexer +
