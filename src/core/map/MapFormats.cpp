@@ -537,10 +537,21 @@ void appendJsonNumber(Text& out, double value) {
 
 // The texts of a signal database are UTF-8 already and seldom hold a character that JSON escapes: those are written
 // as they are, the rest as the library escapes them.
+// The ASCII characters a JSON string holds as they are.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 void appendJsonText(Text& out, std::string_view text) {
+    // The plain ASCII start is taken in one quick look; only what follows it (an encoding's arrow, say) is checked.
+    std::size_t start = 0;
+    while (start < text.size() && kPlainAscii[static_cast<unsigned char>(text[start])]) ++start;
+    const std::string_view rest = text.substr(start);
     const bool plain = std::none_of(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; });
-    if (plain && isValidUtf8(text))
+        rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; });
+    if (plain && isValidUtf8(rest))
         out << '"' << text << '"';
     else
         appendJsonString(out, text);
