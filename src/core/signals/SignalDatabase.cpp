@@ -700,6 +700,8 @@ private:
         cursor.expectIdentifier("VAL_");
         if (!cursor.atDigit()) return;
         PendingValueTexts pending{cursor.expectIdentifierNumber(), cursor.expectIdentifier("the signal name"), {}};
+        // Two quotes a text: room for all of them, rather than moving the texts as the list grows.
+        pending.texts.reserve(cursor.quotesLeft() / 2);
         while (!cursor.peek(';') && !cursor.atEnd()) {
             const double value = cursor.expectNumber("a value");
             pending.texts.push_back({value, cursor.expectQuoted("the text of a value")});
