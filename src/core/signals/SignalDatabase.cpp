@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "core/documents/AtomicFile.h"
@@ -813,14 +814,24 @@ private:
         // Each multiplexed signal's multiplexer, by its place among the message's signals (whose names are unique),
         // kept where it is found rather than looked for by name again.
         std::vector<std::size_t> multiplexerAt(m_multiplexed.size(), 0);
-        // The multiplexed signals of each message, to find those SG_MUL_VAL_ names among a message's few.
-        std::vector<std::vector<std::size_t>> multiplexedOf(m_database.messages.size());
-        for (std::size_t k = 0; k < m_multiplexed.size(); ++k) multiplexedOf[m_multiplexed[k].message].push_back(k);
+        // The multiplexed signals of each message, to find those SG_MUL_VAL_ names among a message's few: message m's
+        // are byMessage[firstOf[m]] up to byMessage[firstOf[m + 1]], in one list rather than a list per message.
+        std::vector<std::size_t> firstOf(m_database.messages.size() + 1, 0);
+        for (const ReadMultiplexing& read : m_multiplexed) ++firstOf[read.message + 1];
+        for (std::size_t m = 0; m < m_database.messages.size(); ++m) firstOf[m + 1] += firstOf[m];
+        std::vector<std::size_t> byMessage(m_multiplexed.size());
+        {
+            std::vector<std::size_t> next(firstOf.begin(), firstOf.end() - 1);
+            for (std::size_t k = 0; k < m_multiplexed.size(); ++k) byMessage[next[m_multiplexed[k].message]++] = k;
+        }
+        const auto multiplexedOf = [&](std::size_t m) {
+            return std::span<const std::size_t>(byMessage.data() + firstOf[m], firstOf[m + 1] - firstOf[m]);
+        };
         for (const PendingMultiplexerValues& pending : m_multiplexerValues) {
             const auto found = m_messageAt.find(pending.identifier);
             if (found == m_messageAt.end()) continue;
             const MessageDefinition& message = m_database.messages[found->second];
-            const std::vector<std::size_t>& candidates = multiplexedOf[found->second];
+            const std::span<const std::size_t> candidates = multiplexedOf(found->second);
             const auto multiplexed = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t k) {
                 return message.signalDefinitions[m_multiplexed[k].signal].name == pending.signal;
             });
@@ -844,16 +855,14 @@ private:
         }
 
         // The message's multiplexer M: the first that is not multiplexed itself.
-        std::vector<std::vector<bool>> isMultiplexed(m_database.messages.size());
-        for (const ReadMultiplexing& read : m_multiplexed) {
-            std::vector<bool>& flags = isMultiplexed[read.message];
-            flags.resize(m_database.messages[read.message].signalDefinitions.size());
-            flags[read.signal] = true;
-        }
         const auto plainMultiplexer = [&](std::size_t m) -> std::optional<std::size_t> {
             const std::vector<SignalDefinition>& signals = m_database.messages[m].signalDefinitions;
+            const std::span<const std::size_t> multiplexed = multiplexedOf(m);
             for (std::size_t s = 0; s < signals.size(); ++s)
-                if (signals[s].isMultiplexer && !isMultiplexed[m][s]) return s;
+                if (signals[s].isMultiplexer &&
+                    std::none_of(multiplexed.begin(), multiplexed.end(),
+                                 [&](std::size_t k) { return m_multiplexed[k].signal == s; }))
+                    return s;
             return std::nullopt;
         };
 
