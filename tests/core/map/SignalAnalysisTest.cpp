@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/j1939/RegisterKind.h"
 #include "core/map/MapFormats.h"
@@ -316,7 +317,9 @@ TEST(SignalAnalysis, TheJsonListsEachCoveredSignalsOwnRegisters) {
     map.withSignals = true;
     map.frames.push_back(frameOf(3, 61444, sources));
     map.frames[0].signalInfo = analyse(sources);
-    const std::string json = mapJson(map);
+    std::ostringstream written;
+    writeMapJson(map, written);
+    const std::string json = written.str();
     const std::string both = R"([{"slave":1,"kind":"holding","register":5},{"slave":2,"kind":"input","register":6}])";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"EngineSpeed", R"([{"slave":1,"kind":null,"register":7},{"slave":1,"kind":"holding","register":5}])"},
