@@ -448,12 +448,15 @@ void appendJsonString(Text& out, std::string_view text) {
     out << std::string_view(jsonString(text));
 }
 
+// A kind's JSON value, written as one ready piece.
+[[gnu::always_inline]] inline char* writeJsonKind(char* at, std::uint8_t typeReg) {
+    if (isHolding(typeReg)) return writeLiteral(at, "\"holding\"");
+    if (isInput(typeReg)) return writeLiteral(at, "\"input\"");
+    return writeLiteral(at, "null");
+}
+
 void appendJsonKind(Text& out, std::uint8_t typeReg) {
-    const std::string_view word = registerKindWord(typeReg);
-    if (word.empty())
-        out << "null";
-    else
-        out << '"' << word << '"';
+    out.commit(writeJsonKind(out.room(16), typeReg));
 }
 
 using Json = nlohmann::ordered_json;
@@ -474,11 +477,44 @@ std::string jsonText(Json value) {
     return withRepairedText(std::move(value)).dump();
 }
 
-void appendJsonRegister(Text& out, const SignalRegister& feeder) {
-    out << "{\"slave\":" << unsigned(feeder.slave) << ",\"kind\":";
-    appendJsonKind(out, feeder.typeReg);
-    out << ",\"register\":" << std::int64_t(feeder.registerNumber);
+// A register's object up to its closing brace, written in one go: the covered signals of the largest project list
+// over a hundred thousand of them. At most 64 characters.
+[[gnu::always_inline]] inline char* writeJsonRegister(char* at, const SignalRegister& feeder) {
+    at = writeSmall(writeLiteral(at, "{\"slave\":"), feeder.slave);
+    at = writeJsonKind(writeLiteral(at, ",\"kind\":"), feeder.typeReg);
+    return writeNumber(writeLiteral(at, ",\"register\":"), feeder.registerNumber);
 }
+
+void appendJsonRegister(Text& out, const SignalRegister& feeder) {
+    out.commit(writeJsonRegister(out.room(64), feeder));
+}
+
+// The covered signals of a frame list the same registers over and over: each distinct list's text is made once per
+// frame and copied in after that.
+class RegisterListTexts {
+public:
+    void append(Text& out, const std::vector<SignalRegister>& registers) {
+        for (const auto& [list, text] : m_made)
+            if (*list == registers) {
+                out << std::string_view(text);
+                return;
+            }
+        char* const start = out.room(registers.size() * 66 + 2);
+        char* at = start;
+        *at++ = '[';
+        for (std::size_t k = 0; k < registers.size(); ++k) {
+            if (k) *at++ = ',';
+            at = writeJsonRegister(at, registers[k]);
+            *at++ = '}';
+        }
+        *at++ = ']';
+        out.commit(at);
+        m_made.emplace_back(&registers, std::string(start, at));
+    }
+
+private:
+    std::vector<std::pair<const std::vector<SignalRegister>*, std::string>> m_made;
+};
 
 void appendJsonRanges(Text& out, const std::vector<ValueRange>& values) {
     out << '[';
@@ -501,10 +537,21 @@ void appendJsonNumber(Text& out, double value) {
 
 // The texts of a signal database are UTF-8 already and seldom hold a character that JSON escapes: those are written
 // as they are, the rest as the library escapes them.
+// The ASCII characters a JSON string holds as they are.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 void appendJsonText(Text& out, std::string_view text) {
+    // The plain ASCII start is taken in one quick look; only what follows it (an encoding's arrow, say) is checked.
+    std::size_t start = 0;
+    while (start < text.size() && kPlainAscii[static_cast<unsigned char>(text[start])]) ++start;
+    const std::string_view rest = text.substr(start);
     const bool plain = std::none_of(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; });
-    if (plain && isValidUtf8(text))
+        rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; });
+    if (plain && isValidUtf8(rest))
         out << '"' << text << '"';
     else
         appendJsonString(out, text);
@@ -516,19 +563,15 @@ std::string_view valueTypeName(ValueType type) {
 
 // Written directly: in the largest project each signal has over a hundred registers, which the library would build
 // as objects first.
-void appendCoveredSignalJson(Text& out, const CoveredSignal& signal) {
+void appendCoveredSignalJson(Text& out, const CoveredSignal& signal, RegisterListTexts& registerLists) {
     out << "{\"name\":";
     appendJsonText(out, signal.name);
     out << ",\"bytes\":[";
     for (std::size_t k = 0; k < signal.bytes.size(); ++k) out << (k ? "," : "") << signal.bytes[k];
-    out << "],\"registers\":[";
-    for (std::size_t k = 0; k < signal.registers.size(); ++k) {
-        if (k) out << ',';
-        appendJsonRegister(out, signal.registers[k]);
-        out << '}';
-        out.mayFlush();
-    }
-    out << "],\"factor\":";
+    out << "],\"registers\":";
+    registerLists.append(out, signal.registers);
+    out.mayFlush();
+    out << ",\"factor\":";
     appendJsonNumber(out, signal.factor);
     out << ",\"offset\":";
     appendJsonNumber(out, signal.offset);
@@ -608,9 +651,10 @@ void appendCoveredSignalJson(Text& out, const CoveredSignal& signal) {
 void appendJsonSignals(Text& out, const FrameSignals& signals) {
     out << ",\"message\":" << jsonText(signals.inDatabase() ? Json(signals.message) : Json(nullptr))
         << ",\"coveredSignals\":[";
+    RegisterListTexts registerLists;
     for (std::size_t i = 0; i < signals.covered.size(); ++i) {
         if (i) out << ',';
-        appendCoveredSignalJson(out, signals.covered[i]);
+        appendCoveredSignalJson(out, signals.covered[i], registerLists);
     }
     out << ']';
 }

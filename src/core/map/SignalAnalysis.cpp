@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
 #include "core/documents/NumericText.h"
@@ -21,7 +21,8 @@ std::string byteList(const std::vector<unsigned>& bytes) {
     std::string text;
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         if (k > 0) text += k + 1 == bytes.size() ? " and " : ", ";
-        text += byteName(bytes[k]);
+        text += 'B';
+        text += std::to_string(bytes[k]);
     }
     return text;
 }
@@ -31,10 +32,19 @@ std::string bitRange(unsigned low, unsigned high) {
     return low == high ? std::to_string(low) : std::to_string(low) + "–" + std::to_string(high);
 }
 
+// "0x00FF": at least digits of them, upper case. Written by hand: the formatted print costs a signal's worth.
 std::string hexText(std::uint64_t value, unsigned digits) {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", int(digits), static_cast<unsigned long long>(value));
-    return text;
+    char* at = text + sizeof text;
+    unsigned written = 0;
+    do {
+        *--at = "0123456789ABCDEF"[value & 15];
+        value >>= 4;
+        ++written;
+    } while (value != 0 || written < digits);
+    *--at = 'x';
+    *--at = '0';
+    return std::string(at, text + sizeof text);
 }
 
 std::uint64_t lowMask(unsigned count) {
@@ -83,10 +93,10 @@ std::string byteOrderName(ByteOrder order) {
 }
 
 // "12000", "0.5": a value as a person reads it, without the noise of a binary fraction.
+// The general form with 12 significant digits, as "%.12g" prints it, without the cost of a formatted print.
 std::string plainNumber(double value) {
     char text[40];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return text;
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12).ptr);
 }
 
 // A physical value of the signal that shows its encoding: a round number a quarter of the way up its range (its
@@ -381,8 +391,11 @@ private:
             if (m_frame.bytes[byte.byte].fedTwice()) covered.fedTwice.push_back(byte.byte);
         covered.example = workedExample(signal);
         covered.arithmetic = arithmeticOf(covered, m_frame);
-        covered.encoding =
-            encodingText(signal) + "; " + registerArithmeticText(covered) + "; example: " + exampleText(covered);
+        covered.encoding = encodingText(signal);
+        covered.encoding += "; ";
+        covered.encoding += registerArithmeticText(covered);
+        covered.encoding += "; example: ";
+        covered.encoding += exampleText(covered);
         m_result.covered.push_back(std::move(covered));
     }
 
@@ -444,8 +457,11 @@ std::string registerArithmeticText(const CoveredSignal& signal) {
     if (!signal.fedTwice.empty()) {
         std::vector<unsigned> bytes;
         for (const unsigned byte : signal.fedTwice) bytes.push_back(byte + 1);
-        text += (text.empty() ? "" : "; ") + byteList(bytes) + (bytes.size() == 1 ? " is" : " are") +
-                " fed twice, so no register holds " + (bytes.size() == 1 ? "its" : "their") + " bits alone";
+        const bool one = bytes.size() == 1;
+        if (!text.empty()) text += "; ";
+        text += byteList(bytes);
+        text += one ? " is fed twice, so no register holds its bits alone"
+                    : " are fed twice, so no register holds their bits alone";
     }
     return text;
 }
@@ -498,22 +514,35 @@ std::string multiplexedNamesText(const std::vector<MultiplexedAtByte>& names) {
     return text;
 }
 
+// Appended piece by piece into one text: every covered signal has one, and the sums of parts cost more than it.
 std::string encodingText(const SignalDefinition& signal) {
-    std::string physical = "physical";
-    if (signal.offset != 0) physical += (signal.offset < 0 ? " + " : " - ") + shortestDecimal(std::fabs(signal.offset));
-    std::string text = "raw = ";
-    if (signal.factor == 1)
-        text += physical;
-    else
-        text += (signal.offset != 0 ? "(" + physical + ")" : physical) + " / " + shortestDecimal(signal.factor);
-    if (signal.valueType == ValueType::ieeeSingle)
+    const bool divided = signal.factor != 1;
+    std::string text;
+    text.reserve(72 + signal.unit.size());
+    text += divided && signal.offset != 0 ? "raw = (physical" : "raw = physical";
+    if (signal.offset != 0) {
+        text += signal.offset < 0 ? " + " : " - ";
+        text += shortestDecimal(std::fabs(signal.offset));
+        if (divided) text += ')';
+    }
+    if (divided) {
+        text += " / ";
+        text += shortestDecimal(signal.factor);
+    }
+    if (signal.valueType == ValueType::ieeeSingle) {
         text += ", IEEE single (32 bits)";
-    else if (signal.valueType == ValueType::ieeeDouble)
+    } else if (signal.valueType == ValueType::ieeeDouble) {
         text += ", IEEE double (64 bits)";
-    else
-        text += ", " + std::to_string(signal.length) + (signal.length == 1 ? " bit " : " bits ") +
-                (signal.isSigned ? "signed" : "unsigned");
-    if (!signal.unit.empty()) text += ", physical in " + signal.unit;
+    } else {
+        text += ", ";
+        text += std::to_string(signal.length);
+        text += signal.length == 1 ? " bit " : " bits ";
+        text += signal.isSigned ? "signed" : "unsigned";
+    }
+    if (!signal.unit.empty()) {
+        text += ", physical in ";
+        text += signal.unit;
+    }
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "core/documents/AtomicFile.h"
@@ -700,6 +701,8 @@ private:
         cursor.expectIdentifier("VAL_");
         if (!cursor.atDigit()) return;
         PendingValueTexts pending{cursor.expectIdentifierNumber(), cursor.expectIdentifier("the signal name"), {}};
+        // Two quotes a text: room for all of them, rather than moving the texts as the list grows.
+        pending.texts.reserve(cursor.quotesLeft() / 2);
         while (!cursor.peek(';') && !cursor.atEnd()) {
             const double value = cursor.expectNumber("a value");
             pending.texts.push_back({value, cursor.expectQuoted("the text of a value")});
@@ -808,14 +811,27 @@ private:
     void applyMultiplexing() {
         applySignalStatements();
         std::vector<const PendingMultiplexerValues*> given(m_multiplexed.size(), nullptr);
-        // The multiplexed signals of each message, to find those SG_MUL_VAL_ names among a message's few.
-        std::vector<std::vector<std::size_t>> multiplexedOf(m_database.messages.size());
-        for (std::size_t k = 0; k < m_multiplexed.size(); ++k) multiplexedOf[m_multiplexed[k].message].push_back(k);
+        // Each multiplexed signal's multiplexer, by its place among the message's signals (whose names are unique),
+        // kept where it is found rather than looked for by name again.
+        std::vector<std::size_t> multiplexerAt(m_multiplexed.size(), 0);
+        // The multiplexed signals of each message, to find those SG_MUL_VAL_ names among a message's few: message m's
+        // are byMessage[firstOf[m]] up to byMessage[firstOf[m + 1]], in one list rather than a list per message.
+        std::vector<std::size_t> firstOf(m_database.messages.size() + 1, 0);
+        for (const ReadMultiplexing& read : m_multiplexed) ++firstOf[read.message + 1];
+        for (std::size_t m = 0; m < m_database.messages.size(); ++m) firstOf[m + 1] += firstOf[m];
+        std::vector<std::size_t> byMessage(m_multiplexed.size());
+        {
+            std::vector<std::size_t> next(firstOf.begin(), firstOf.end() - 1);
+            for (std::size_t k = 0; k < m_multiplexed.size(); ++k) byMessage[next[m_multiplexed[k].message]++] = k;
+        }
+        const auto multiplexedOf = [&](std::size_t m) {
+            return std::span<const std::size_t>(byMessage.data() + firstOf[m], firstOf[m + 1] - firstOf[m]);
+        };
         for (const PendingMultiplexerValues& pending : m_multiplexerValues) {
             const auto found = m_messageAt.find(pending.identifier);
             if (found == m_messageAt.end()) continue;
             const MessageDefinition& message = m_database.messages[found->second];
-            const std::vector<std::size_t>& candidates = multiplexedOf[found->second];
+            const std::span<const std::size_t> candidates = multiplexedOf(found->second);
             const auto multiplexed = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t k) {
                 return message.signalDefinitions[m_multiplexed[k].signal].name == pending.signal;
             });
@@ -825,30 +841,29 @@ private:
                                                   message.name + " has no multiplexer indicator mN");
                 continue;
             }
-            const bool isMultiplexer = std::any_of(
+            const auto multiplexer = std::find_if(
                 message.signalDefinitions.begin(), message.signalDefinitions.end(), [&](const SignalDefinition& s) {
                     return s.isMultiplexer && s.name == pending.multiplexer && s.name != pending.signal;
                 });
-            if (!isMultiplexer) {
+            if (multiplexer == message.signalDefinitions.end()) {
                 malformedAt(pending.line, "SG_MUL_VAL_: " + std::string(pending.multiplexer) +
                                               " is no multiplexer of " + message.name);
                 continue;
             }
             given[*multiplexed] = &pending;
+            multiplexerAt[*multiplexed] = std::size_t(multiplexer - message.signalDefinitions.begin());
         }
 
         // The message's multiplexer M: the first that is not multiplexed itself.
-        std::vector<std::vector<bool>> isMultiplexed(m_database.messages.size());
-        for (const ReadMultiplexing& read : m_multiplexed) {
-            std::vector<bool>& flags = isMultiplexed[read.message];
-            flags.resize(m_database.messages[read.message].signalDefinitions.size());
-            flags[read.signal] = true;
-        }
-        const auto plainMultiplexer = [&](std::size_t m) -> const SignalDefinition* {
+        const auto plainMultiplexer = [&](std::size_t m) -> std::optional<std::size_t> {
             const std::vector<SignalDefinition>& signals = m_database.messages[m].signalDefinitions;
+            const std::span<const std::size_t> multiplexed = multiplexedOf(m);
             for (std::size_t s = 0; s < signals.size(); ++s)
-                if (signals[s].isMultiplexer && !isMultiplexed[m][s]) return &signals[s];
-            return nullptr;
+                if (signals[s].isMultiplexer &&
+                    std::none_of(multiplexed.begin(), multiplexed.end(),
+                                 [&](std::size_t k) { return m_multiplexed[k].signal == s; }))
+                    return s;
+            return std::nullopt;
         };
 
         std::vector<std::vector<bool>> dropped(m_database.messages.size());
@@ -859,17 +874,16 @@ private:
             if (given[k]) {
                 signal.multiplexer = std::string(given[k]->multiplexer);
                 signal.multiplexerValues = given[k]->values;
-            } else if (const SignalDefinition* plain = plainMultiplexer(read.message)) {
-                signal.multiplexer = plain->name;
+            } else if (const std::optional<std::size_t> plain = plainMultiplexer(read.message)) {
+                multiplexerAt[k] = *plain;
+                signal.multiplexer = message.signalDefinitions[*plain].name;
                 signal.multiplexerValues = {{read.value, read.value}};
             }
             std::string why;
             if (!signal.multiplexed()) {
                 why = "is multiplexed (" + read.indicator + "), but " + message.name + " has no multiplexer M";
             } else {
-                const SignalDefinition& multiplexer =
-                    *std::find_if(message.signalDefinitions.begin(), message.signalDefinitions.end(),
-                                  [&](const SignalDefinition& s) { return s.name == signal.multiplexer; });
+                const SignalDefinition& multiplexer = message.signalDefinitions[multiplexerAt[k]];
                 const std::uint64_t largest = largestRaw(multiplexer.length);
                 if (std::any_of(signal.multiplexerValues.begin(), signal.multiplexerValues.end(),
                                 [&](const ValueRange& range) { return range.last > largest; }))
@@ -888,15 +902,13 @@ private:
         // A signal whose multiplexer was left out goes with it, and so on down.
         for (bool more = true; more;) {
             more = false;
-            for (const ReadMultiplexing& read : m_multiplexed) {
+            for (std::size_t k = 0; k < m_multiplexed.size(); ++k) {
+                const ReadMultiplexing& read = m_multiplexed[k];
                 MessageDefinition& message = m_database.messages[read.message];
                 SignalDefinition& signal = message.signalDefinitions[read.signal];
                 if (!signal.multiplexed()) continue;
                 const std::vector<bool>& flags = dropped[read.message];
-                const auto multiplexer =
-                    std::find_if(message.signalDefinitions.begin(), message.signalDefinitions.end(),
-                                 [&](const SignalDefinition& s) { return s.name == signal.multiplexer; });
-                const auto at = std::size_t(multiplexer - message.signalDefinitions.begin());
+                const std::size_t at = multiplexerAt[k];
                 if (at >= flags.size() || !flags[at]) continue;
                 m_database.leftOut.push_back({signal.line, "signal " + signal.name + " of " + message.name +
                                                                " is chosen by " + signal.multiplexer +

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/j1939/RegisterKind.h"
 #include "core/map/MapFormats.h"
@@ -305,6 +306,32 @@ const ArithmeticCase kArithmeticCases[] = {
     // One bit: never the example of raw 0 when there is another.
     {"23|1@1+ (1,0) [0|1] \"\"", {{3, kLow5}}, "holding 5 = raw << 7 in bits 7", "1 → raw 1 → holding 5 = 0x0080"},
 };
+
+// Low and High list the same registers, EngineSpeed as many others: each signal's JSON names its own, kinds and all.
+TEST(SignalAnalysis, TheJsonListsEachCoveredSignalsOwnRegisters) {
+    FrameByteSources sources;
+    sources[2] = {source(5, H, 1, kHolding), source(6, L, 2, kInput)};
+    sources[3] = {source(5, H, 1, kHolding)};
+    sources[4] = {source(7, L, 1, 9)};
+    ProjectMap map;
+    map.withSignals = true;
+    map.frames.push_back(frameOf(3, 61444, sources));
+    map.frames[0].signalInfo = analyse(sources);
+    std::ostringstream written;
+    writeMapJson(map, written);
+    const std::string json = written.str();
+    const std::string both = R"([{"slave":1,"kind":"holding","register":5},{"slave":2,"kind":"input","register":6}])";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"EngineSpeed", R"([{"slave":1,"kind":null,"register":7},{"slave":1,"kind":"holding","register":5}])"},
+        {"Low", both},
+        {"High", both}};
+    std::size_t at = 0;
+    for (const auto& [name, registers] : expected) {
+        at = json.find("{\"name\":\"" + name + "\"", at);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(json.substr(json.find("\"registers\":", at) + 12, registers.size()), registers) << name;
+    }
+}
 
 TEST(SignalArithmetic, EachRegisterHoldsTheRawValueShiftedAndMaskedAsItsHalvesFeedTheBytes) {
     for (const ArithmeticCase& c : kArithmeticCases) {
