@@ -1,6 +1,7 @@
 #include "core/documents/Diagnostic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 namespace tessaro {
@@ -21,12 +22,34 @@ std::string placeSuffix(const Diagnostic& diagnostic) {
     return diagnostic.attribute.empty() ? std::string() : ":" + diagnostic.attribute;
 }
 
-std::string findingLineOf(const std::string& file, const Diagnostic& diagnostic) {
-    std::string line = file + placeSuffix(diagnostic);
-    line += ": ";
-    line += severityWord(diagnostic.severity);
-    line += ": ";
-    return line + diagnostic.message;
+void appendNumber(std::string& out, std::size_t number) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void appendFindingLineOf(std::string& out, std::string_view file, const Diagnostic& diagnostic) {
+    out += file;
+    if (diagnostic.row > 0) {
+        out += ':';
+        appendNumber(out, diagnostic.row);
+        if (diagnostic.column > 0) {
+            out += ':';
+            appendNumber(out, diagnostic.column);
+        }
+    } else if (!diagnostic.attribute.empty()) {
+        out += ':';
+        out += diagnostic.attribute;
+    }
+    out += ": ";
+    out += severityWord(diagnostic.severity);
+    out += ": ";
+    out += diagnostic.message;
+}
+
+std::string findingLineOf(std::string_view file, const Diagnostic& diagnostic) {
+    std::string line;
+    appendFindingLineOf(line, file, diagnostic);
+    return line;
 }
 
 }  // namespace
@@ -37,6 +60,11 @@ std::string_view severityWord(Severity severity) {
 
 std::string findingLine(const Diagnostic& diagnostic) {
     return findingLineOf(diagnostic.file, diagnostic);
+}
+
+void appendFindingLine(std::string& out, const Diagnostic& diagnostic) {
+    appendFindingLineOf(out, diagnostic.file, diagnostic);
+    out += '\n';
 }
 
 std::string findingLineByName(const Diagnostic& diagnostic) {
