@@ -1,6 +1,7 @@
 #include "core/check/ProjectCheck.h"
 
 #include <array>
+#include <concepts>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -44,9 +45,19 @@ public:
         send(place, severity);
     }
 
-    // The attribute's text, or nullptr (and the builder's failure) when it is absent.
-    const char* text(const Place& place, const XmlElement& row, std::string_view name, std::string_view wantedType) {
-        if (const char* value = RowReader(row).find(name)) return value;
+    // A finding whose message is written in place, into the room the last one left.
+    template <typename WriteMessage>
+    requires std::invocable<WriteMessage, std::string&>
+    void add(const Place& place, Severity severity, WriteMessage writeMessage) {
+        m_finding.message.clear();
+        writeMessage(m_finding.message);
+        send(place, severity);
+    }
+
+    // The attribute's text, or nullptr (and the builder's failure) when it is absent. One reader for a row, its
+    // attributes asked for in the builder's order, finds each where the last one ended.
+    const char* text(const Place& place, RowReader& row, std::string_view name, std::string_view wantedType) {
+        if (const char* value = row.find(name)) return value;
         add(place, Severity::error, nullConversionMessage(wantedType));
         return nullptr;
     }
@@ -57,7 +68,7 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::int32_t> integer(const Place& place, const XmlElement& row, std::string_view name) {
+    std::optional<std::int32_t> integer(const Place& place, RowReader& row, std::string_view name) {
         const char* value = text(place, row, name, "Integer");
         return value ? integer(place, value) : std::nullopt;
     }
@@ -155,7 +166,7 @@ private:
     std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount) {
         DocumentFindings out(path(kFrameTableFileName), m_sink);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const XmlElement& row = rows[i];
+            RowReader row(rows[i]);
             const std::size_t place = i + 1;
             if (i == kFrameRows)
                 out.add(place, Severity::warning,
@@ -186,7 +197,7 @@ private:
         // Per frame, the first row that maps each of the frame bytes B1 to B8.
         std::map<std::int32_t, std::array<std::size_t, 9>> mappedBy;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const XmlElement& row = rows[i];
+            RowReader row(rows[i]);
             const std::size_t rowNumber = i + 1;
             const std::size_t place = rowNumber;
             const auto frame = out.integer(place, row, kDefinitionEntry.frame.name);
@@ -230,7 +241,9 @@ private:
                             frameBytes[nibble] = rowNumber;
                         } else if (first != rowNumber && !warned[nibble]) {
                             warned[nibble] = true;
-                            out.add(place, Severity::warning, byteMappedAgainText(nibble, *frame, first));
+                            out.add(place, Severity::warning, [&](std::string& message) {
+                                appendByteMappedAgainText(message, nibble, *frame, first);
+                            });
                         }
                     }
                 }
@@ -246,7 +259,8 @@ private:
                 out.add(place, Severity::warning,
                         "Group.xml holds " + std::to_string(rows.size()) + " groups, more than the " +
                             std::to_string(kGroupRows) + " rows of the groups editor");
-            if (const auto cyclicTime = out.text(place, rows[i], kGroupEntry.cyclicTime.name, "Integer"))
+            RowReader row(rows[i]);
+            if (const auto cyclicTime = out.text(place, row, kGroupEntry.cyclicTime.name, "Integer"))
                 if (auto broken = checkGroupRow(int(i + 1), cyclicTime))
                     out.add(place, Severity::error, std::move(*broken));
         }

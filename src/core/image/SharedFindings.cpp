@@ -9,7 +9,8 @@ namespace tessaro {
 
 namespace {
 
-void appendNumber(std::string& text, std::size_t number) {
+template <typename Number>
+void appendNumber(std::string& text, Number number) {
     char digits[24];
     text.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
 }
@@ -49,8 +50,18 @@ std::string missingGroupOfFrameText(std::size_t frame, std::int64_t group, std::
 }
 
 std::string byteMappedAgainText(unsigned byte, std::int64_t frame, std::size_t firstRow) {
-    return "frame byte B" + std::to_string(byte) + " of frame " + std::to_string(frame) + " is already mapped by row " +
-           std::to_string(firstRow);
+    std::string text;
+    appendByteMappedAgainText(text, byte, frame, firstRow);
+    return text;
+}
+
+void appendByteMappedAgainText(std::string& out, unsigned byte, std::int64_t frame, std::size_t firstRow) {
+    out += "frame byte B";
+    appendNumber(out, byte);
+    out += " of frame ";
+    appendNumber(out, frame);
+    out += " is already mapped by row ";
+    appendNumber(out, firstRow);
 }
 
 std::string byteFedTwiceText(std::size_t frame, std::size_t byte, std::size_t halves) {
