@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 namespace tessaro {
@@ -22,28 +23,47 @@ std::string placeSuffix(const Diagnostic& diagnostic) {
     return diagnostic.attribute.empty() ? std::string() : ":" + diagnostic.attribute;
 }
 
-void appendNumber(std::string& out, std::size_t number) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
-void appendFindingLineOf(std::string& out, std::string_view file, const Diagnostic& diagnostic) {
-    out += file;
-    if (diagnostic.row > 0) {
-        out += ':';
-        appendNumber(out, diagnostic.row);
-        if (diagnostic.column > 0) {
-            out += ':';
-            appendNumber(out, diagnostic.column);
-        }
-    } else if (!diagnostic.attribute.empty()) {
-        out += ':';
-        out += diagnostic.attribute;
+// The line is measured first and written in one piece: check writes tens of thousands of them.
+void appendFindingLineOf(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                         std::string_view end = {}) {
+    char row[24];
+    char column[24];
+    const std::size_t rowSize =
+        diagnostic.row > 0 ? std::size_t(std::to_chars(row, row + sizeof row, diagnostic.row).ptr - row) : 0;
+    const std::size_t columnSize =
+        diagnostic.row > 0 && diagnostic.column > 0
+            ? std::size_t(std::to_chars(column, column + sizeof column, diagnostic.column).ptr - column)
+            : 0;
+    const std::string_view element = diagnostic.row > 0 ? std::string_view() : std::string_view(diagnostic.attribute);
+    const std::string_view severity = severityWord(diagnostic.severity);
+    const std::size_t size = file.size() + (rowSize > 0 ? 1 + rowSize : 0) + (columnSize > 0 ? 1 + columnSize : 0) +
+                             (element.empty() ? 0 : 1 + element.size()) + 2 + severity.size() + 2 +
+                             diagnostic.message.size() + end.size();
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    put(file);
+    if (rowSize > 0) {
+        *at++ = ':';
+        put({row, rowSize});
     }
-    out += ": ";
-    out += severityWord(diagnostic.severity);
-    out += ": ";
-    out += diagnostic.message;
+    if (columnSize > 0) {
+        *at++ = ':';
+        put({column, columnSize});
+    }
+    if (!element.empty()) {
+        *at++ = ':';
+        put(element);
+    }
+    put(": ");
+    put(severity);
+    put(": ");
+    put(diagnostic.message);
+    put(end);
 }
 
 std::string findingLineOf(std::string_view file, const Diagnostic& diagnostic) {
@@ -63,8 +83,7 @@ std::string findingLine(const Diagnostic& diagnostic) {
 }
 
 void appendFindingLine(std::string& out, const Diagnostic& diagnostic) {
-    appendFindingLineOf(out, diagnostic.file, diagnostic);
-    out += '\n';
+    appendFindingLineOf(out, diagnostic.file, diagnostic, "\n");
 }
 
 std::string findingLineByName(const Diagnostic& diagnostic) {
