@@ -54,23 +54,23 @@ public:
         send(place, severity);
     }
 
-    // The attribute's text, or nullptr (and the builder's failure) when it is absent. One reader for a row, its
-    // attributes asked for in the builder's order, finds each where the last one ended.
-    const char* text(const Place& place, RowReader& row, std::string_view name, std::string_view wantedType) {
-        if (const char* value = row.find(name)) return value;
-        add(place, Severity::error, nullConversionMessage(wantedType));
-        return nullptr;
+    // A reader of the row numbered from 1, whose failures are the builder's, sent to the sink at the row and the
+    // attribute. One reader for a row, its attributes asked for in the builder's order, finds each where the last
+    // one ended.
+    RowReader reader(const XmlElement& row, std::size_t rowNumber) const {
+        return RowReader(row, m_finding.file, rowNumber);
     }
+
+    const char* text(RowReader& row, std::string_view name, std::string_view wantedType) {
+        return row.text(name, wantedType, m_sink);
+    }
+
+    std::optional<std::int32_t> integer(RowReader& row, std::string_view name) { return row.integer(name, m_sink); }
 
     std::optional<std::int32_t> integer(const Place& place, std::string_view text) {
         if (const std::optional<std::int32_t> value = tryToInteger(text)) return value;
         add(place, Severity::error, notAnIntegerMessage(text));
         return std::nullopt;
-    }
-
-    std::optional<std::int32_t> integer(const Place& place, RowReader& row, std::string_view name) {
-        const char* value = text(place, row, name, "Integer");
-        return value ? integer(place, value) : std::nullopt;
     }
 
     // Warns when the value does not fit in the field's bits as an unsigned number; true when it fits.
@@ -166,22 +166,22 @@ private:
     std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount) {
         DocumentFindings out(path(kFrameTableFileName), m_sink);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            RowReader row(rows[i]);
             const std::size_t place = i + 1;
+            RowReader row = out.reader(rows[i], place);
             if (i == kFrameRows)
                 out.add(place, Severity::warning,
                         "FrameJ1939.xml holds " + std::to_string(rows.size()) + " frames, more than the " +
                             std::to_string(kFrameRows) + " rows of the frame table");
-            const auto priority = out.text(place, row, kFrameEntry.priority.name, "Integer");
-            const auto dataPage = out.text(place, row, kFrameEntry.dataPage.name, "Integer");
-            const auto pgn = out.text(place, row, kFrameEntry.pgn.name, "Integer");
+            const auto priority = out.text(row, kFrameEntry.priority.name, "Integer");
+            const auto dataPage = out.text(row, kFrameEntry.dataPage.name, "Integer");
+            const auto pgn = out.text(row, kFrameEntry.pgn.name, "Integer");
             if (priority && dataPage && pgn)
                 if (auto broken = checkFrameRow(int(i + 1), priority, dataPage, pgn))
                     out.add(place, Severity::error, std::move(*broken));
-            if (const auto group = out.integer(place, row, kFrameEntry.group.name))
+            if (const auto group = out.integer(row, kFrameEntry.group.name))
                 if (out.fits(place, kFrameEntry.group, *group) && groupMissing(*group, groupCount))
                     out.add(place, Severity::warning, missingGroupText(*group, groupCount));
-            if (const char* eraseText = out.text(place, row, kFrameEntry.erase.name, "String"))
+            if (const char* eraseText = out.text(row, kFrameEntry.erase.name, "String"))
                 if (const std::string_view erase = eraseText; erase != "Y" && erase != "N" && !erase.empty()) {
                     const bool set = erase == "y";
                     out.add(place, Severity::warning,
@@ -197,10 +197,10 @@ private:
         // Per frame, the first row that maps each of the frame bytes B1 to B8.
         std::map<std::int32_t, std::array<std::size_t, 9>> mappedBy;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            RowReader row(rows[i]);
             const std::size_t rowNumber = i + 1;
+            RowReader row = out.reader(rows[i], rowNumber);
             const std::size_t place = rowNumber;
-            const auto frame = out.integer(place, row, kDefinitionEntry.frame.name);
+            const auto frame = out.integer(row, kDefinitionEntry.frame.name);
             if (!frame) continue;
             if (*frame < 1) {
                 out.add(place, Severity::error, frameNumberBelowOneMessage(rowNumber, *frame));
@@ -212,16 +212,16 @@ private:
             }
             if (frameCount) ++m_definitionsInImage;
             out.fits(place, kDefinitionEntry.frame, *frame);
-            const auto deviceId = out.text(place, row, kDefinitionEntry.deviceId.name, "Integer");
-            const auto index = out.text(place, row, kDefinitionEntry.index.name, "Integer");
+            const auto deviceId = out.text(row, kDefinitionEntry.deviceId.name, "Integer");
+            const auto index = out.text(row, kDefinitionEntry.index.name, "Integer");
             if (deviceId && index)
                 if (auto broken = checkDefinition(index, deviceId)) out.add(place, Severity::error, std::move(*broken));
-            const auto registerCount = out.integer(place, row, kDefinitionEntry.registerCount.name);
+            const auto registerCount = out.integer(row, kDefinitionEntry.registerCount.name);
             if (registerCount && out.fits(place, kDefinitionEntry.registerCount, *registerCount) && *registerCount > 7)
                 out.add(
                     place, Severity::warning,
                     "Num_Reg " + std::to_string(*registerCount) + " is more than 7: a definition has at most 8 points");
-            if (const auto kind = out.integer(place, row, kDefinitionEntry.typeReg.name))
+            if (const auto kind = out.integer(row, kDefinitionEntry.typeReg.name))
                 if (out.fits(place, kDefinitionEntry.typeReg, *kind) && namesNoRegisterKind(std::uint8_t(*kind)))
                     out.add(place, Severity::warning, otherRegisterKindText(unsigned(*kind)));
             if (!registerCount) continue;
@@ -230,7 +230,7 @@ private:
             std::array<bool, 9> warned{};
             for (unsigned k = 0; k < 8 && k <= lastRead; ++k) {
                 const ImageField& field = kDefinitionEntry.positions[k];
-                const auto position = out.integer(place, row, field.name);
+                const auto position = out.integer(row, field.name);
                 if (!position || !out.fits(place, field, *position)) continue;
                 for (const unsigned nibble : {unsigned(*position) >> 4, unsigned(*position) & 0x0F}) {
                     if (namesNoFrameByte(nibble)) {
@@ -259,8 +259,8 @@ private:
                 out.add(place, Severity::warning,
                         "Group.xml holds " + std::to_string(rows.size()) + " groups, more than the " +
                             std::to_string(kGroupRows) + " rows of the groups editor");
-            RowReader row(rows[i]);
-            if (const auto cyclicTime = out.text(place, row, kGroupEntry.cyclicTime.name, "Integer"))
+            RowReader row = out.reader(rows[i], place);
+            if (const auto cyclicTime = out.text(row, kGroupEntry.cyclicTime.name, "Integer"))
                 if (auto broken = checkGroupRow(int(i + 1), cyclicTime))
                     out.add(place, Severity::error, std::move(*broken));
         }
