@@ -1,5 +1,6 @@
 #include "core/image/SharedFindings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -55,13 +56,21 @@ std::string byteMappedAgainText(unsigned byte, std::int64_t frame, std::size_t f
     return text;
 }
 
+// Measured first and written in one piece.
 void appendByteMappedAgainText(std::string& out, unsigned byte, std::int64_t frame, std::size_t firstRow) {
-    out += "frame byte B";
-    appendNumber(out, byte);
-    out += " of frame ";
-    appendNumber(out, frame);
-    out += " is already mapped by row ";
-    appendNumber(out, firstRow);
+    constexpr std::string_view pieces[] = {"frame byte B", " of frame ", " is already mapped by row "};
+    char numbers[3][24];
+    const std::size_t sizes[] = {
+        std::size_t(std::to_chars(std::begin(numbers[0]), std::end(numbers[0]), byte).ptr - numbers[0]),
+        std::size_t(std::to_chars(std::begin(numbers[1]), std::end(numbers[1]), frame).ptr - numbers[1]),
+        std::size_t(std::to_chars(std::begin(numbers[2]), std::end(numbers[2]), firstRow).ptr - numbers[2])};
+    const std::size_t start = out.size();
+    out.resize(start + pieces[0].size() + pieces[1].size() + pieces[2].size() + sizes[0] + sizes[1] + sizes[2]);
+    char* at = out.data() + start;
+    for (std::size_t i = 0; i < 3; ++i) {
+        at = std::copy(pieces[i].begin(), pieces[i].end(), at);
+        at = std::copy(numbers[i], numbers[i] + sizes[i], at);
+    }
 }
 
 std::string byteFedTwiceText(std::size_t frame, std::size_t byte, std::size_t halves) {
