@@ -89,7 +89,7 @@ public:
 private:
     void send(const Place& place, Severity severity) {
         m_finding.row = place.row;
-        m_finding.attribute.assign(place.element);
+        if (!place.element.empty() || !m_finding.attribute.empty()) m_finding.attribute.assign(place.element);
         m_finding.severity = severity;
         m_sink.add(m_finding);
     }

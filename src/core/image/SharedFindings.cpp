@@ -56,21 +56,18 @@ std::string byteMappedAgainText(unsigned byte, std::int64_t frame, std::size_t f
     return text;
 }
 
-// Measured first and written in one piece.
+// Put together on the stack and appended in one piece.
 void appendByteMappedAgainText(std::string& out, unsigned byte, std::int64_t frame, std::size_t firstRow) {
-    constexpr std::string_view pieces[] = {"frame byte B", " of frame ", " is already mapped by row "};
-    char numbers[3][24];
-    const std::size_t sizes[] = {
-        std::size_t(std::to_chars(std::begin(numbers[0]), std::end(numbers[0]), byte).ptr - numbers[0]),
-        std::size_t(std::to_chars(std::begin(numbers[1]), std::end(numbers[1]), frame).ptr - numbers[1]),
-        std::size_t(std::to_chars(std::begin(numbers[2]), std::end(numbers[2]), firstRow).ptr - numbers[2])};
-    const std::size_t start = out.size();
-    out.resize(start + pieces[0].size() + pieces[1].size() + pieces[2].size() + sizes[0] + sizes[1] + sizes[2]);
-    char* at = out.data() + start;
-    for (std::size_t i = 0; i < 3; ++i) {
-        at = std::copy(pieces[i].begin(), pieces[i].end(), at);
-        at = std::copy(numbers[i], numbers[i] + sizes[i], at);
-    }
+    char text[128];
+    char* at = text;
+    const auto put = [&at](std::string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
+    put("frame byte B");
+    at = std::to_chars(at, at + 24, byte).ptr;
+    put(" of frame ");
+    at = std::to_chars(at, at + 24, frame).ptr;
+    put(" is already mapped by row ");
+    at = std::to_chars(at, at + 24, firstRow).ptr;
+    out.append(text, std::size_t(at - text));
 }
 
 std::string byteFedTwiceText(std::size_t frame, std::size_t byte, std::size_t halves) {
