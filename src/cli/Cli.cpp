@@ -78,14 +78,36 @@ int dump(const Invocation& words, const Streams& streams) {
     return kSuccess;
 }
 
+// Check's findings written as they come, through a buffer of their lines handed on in large pieces.
+class FindingPrinter : public DiagnosticSink {
+public:
+    explicit FindingPrinter(std::ostream& out) : m_out(out) { m_lines.reserve(kPiece + 4096); }
+
+    void add(const Diagnostic& finding) override {
+        appendFindingLine(m_lines, finding);
+        errors = errors || finding.severity == Severity::error;
+        if (m_lines.size() >= kPiece) flush();
+    }
+
+    void flush() {
+        m_out.write(m_lines.data(), std::streamsize(m_lines.size()));
+        m_lines.clear();
+    }
+
+    bool errors = false;
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    std::ostream& m_out;
+    std::string m_lines;
+};
+
 int check(const Invocation& words, const Streams& streams) {
     const std::string folder = projectFolder(words.operands[0]);
-    bool errors = false;
-    for (const Diagnostic& finding : checkProject(folder, streams.toolFolder, words.value("--dbc"))) {
-        streams.out << findingLine(finding) << "\n";
-        errors = errors || finding.severity == Severity::error;
-    }
-    return errors ? kFailure : kSuccess;
+    FindingPrinter printer(streams.out);
+    checkProject(folder, printer, streams.toolFolder, words.value("--dbc"));
+    printer.flush();
+    return printer.errors ? kFailure : kSuccess;
 }
 
 int map(const Invocation& words, const Streams& streams) {

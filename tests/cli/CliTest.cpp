@@ -536,6 +536,42 @@ TEST(CliCheck, ReportsTheEditorsRulesAndWhatTheBuildWouldDropOrCut) {
     EXPECT_EQ(outcome.err, "");
 }
 
+// Check prints its findings as it makes them, in pieces: thousands of them come out whole and in their order, and
+// a database that cannot be read stops the check before any of them is printed.
+TEST(CliCheck, ManyFindingsComeOutWholeAndInOrder) {
+    testing::TemporaryFolder project;
+    copyDocuments(kExample, project.path());
+    project.write("FrameJ1939.xml",
+                  "<Frames_J1939><row Priority=\"6\" DataPage=\"0\" PGN=\"65262\" Group=\"1\" Erase=\"N\" "
+                  "Mnemonic=\"\"/></Frames_J1939>");
+    const std::size_t rows = 3000;
+    std::string definitions = "<DefFrame>";
+    std::string expected;
+    for (std::size_t row = 1; row <= rows; ++row) {
+        // Each row maps B1 and a byte of its own among B2 to B8; every row after the first maps B1 again.
+        const std::size_t own = 2 + row % 7;
+        definitions += "<row NrFrameJ1939=\"1\" Device_ID=\"1\" Index=\"" + std::to_string(row) +
+                       "\" Num_Reg=\"0\" Type_Reg=\"3\" poscomp0=\"" + std::to_string(16 + own) + "\"/>";
+        if (row > 1)
+            expected += "DefFrameJ1939.xml:" + std::to_string(row) +
+                        ": warning: frame byte B1 of frame 1 is already mapped by row 1\n";
+        if (row > 7)
+            expected += "DefFrameJ1939.xml:" + std::to_string(row) + ": warning: frame byte B" + std::to_string(own) +
+                        " of frame 1 is already mapped by row " + std::to_string(row % 7 == 0 ? 7 : row % 7) + "\n";
+    }
+    project.write("DefFrameJ1939.xml", definitions + "</DefFrame>");
+    const Outcome outcome = runCli({"check", project.path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_GT(outcome.out.size(), 256u * 1024);
+    EXPECT_EQ(outcome.out, checkOutput(project, expected));
+    EXPECT_EQ(outcome.err, "");
+
+    const Outcome unreadable = runCli({"check", project.path(), "--dbc", project.path() + "/no-such.dbc"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_NE(unreadable.err, "");
+}
+
 TEST(CliCheck, WarningsAloneLeaveTheStatusAtZero) {
     testing::TemporaryFolder project;
     copyDocuments(kExample, project.path());

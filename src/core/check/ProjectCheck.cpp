@@ -1,6 +1,7 @@
 #include "core/check/ProjectCheck.h"
 
 #include <array>
+#include <concepts>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -25,47 +26,51 @@ namespace {
 // Where in a document: a row of a table (from 1), an element of pargen.xml, or the document as a whole.
 struct Place {
     Place(std::size_t row) : row(row) {}
-    Place(std::string element) : element(std::move(element)) {}
+    Place(std::string_view element) : element(element) {}
     Place(const char* element) : element(element) {}
 
     std::size_t row = 0;
-    std::string element;
+    std::string_view element;
 };
 
-// The findings of one document, and the reading of its values as the builder reads them.
+// The findings of one document, and the reading of its values as the builder reads them. Each finding goes to the
+// sink as it is made, in one Diagnostic whose strings keep their room from one finding to the next: the largest
+// project has tens of thousands of them.
 class DocumentFindings {
 public:
-    DocumentFindings(std::string file, std::vector<Diagnostic>& findings)
-        : m_file(std::move(file)), m_findings(findings) {}
+    DocumentFindings(std::string file, DiagnosticSink& sink) : m_sink(sink) { m_finding.file = std::move(file); }
 
     void add(const Place& place, Severity severity, std::string message) {
-        m_findings.push_back({.file = m_file,
-                              .row = place.row,
-                              .attribute = place.element,
-                              .severity = severity,
-                              .message = std::move(message)});
+        m_finding.message = std::move(message);
+        send(place, severity);
     }
 
-    // The attribute's text, or nothing (and the builder's failure) when it is absent.
-    std::optional<std::string> text(const Place& place, const XmlElement& row, std::string_view name,
-                                    std::string_view wantedType) {
-        if (const char* value = RowReader(row).find(name)) return value;
-        add(place, Severity::error, nullConversionMessage(wantedType));
-        return std::nullopt;
+    // A finding whose message is written in place, into the room the last one left.
+    template <typename WriteMessage>
+    requires std::invocable<WriteMessage, std::string&>
+    void add(const Place& place, Severity severity, WriteMessage writeMessage) {
+        m_finding.message.clear();
+        writeMessage(m_finding.message);
+        send(place, severity);
     }
+
+    // A reader of the row numbered from 1, whose failures are the builder's, sent to the sink at the row and the
+    // attribute. One reader for a row, its attributes asked for in the builder's order, finds each where the last
+    // one ended.
+    RowReader reader(const XmlElement& row, std::size_t rowNumber) const {
+        return RowReader(row, m_finding.file, rowNumber);
+    }
+
+    const char* text(RowReader& row, std::string_view name, std::string_view wantedType) {
+        return row.text(name, wantedType, m_sink);
+    }
+
+    std::optional<std::int32_t> integer(RowReader& row, std::string_view name) { return row.integer(name, m_sink); }
 
     std::optional<std::int32_t> integer(const Place& place, std::string_view text) {
-        try {
-            return toInteger(text);
-        } catch (const Error& failure) {
-            add(place, Severity::error, failure.what());
-            return std::nullopt;
-        }
-    }
-
-    std::optional<std::int32_t> integer(const Place& place, const XmlElement& row, std::string_view name) {
-        const std::optional<std::string> value = text(place, row, name, "Integer");
-        return value ? integer(place, *value) : std::nullopt;
+        if (const std::optional<std::int32_t> value = tryToInteger(text)) return value;
+        add(place, Severity::error, notAnIntegerMessage(text));
+        return std::nullopt;
     }
 
     // Warns when the value does not fit in the field's bits as an unsigned number; true when it fits.
@@ -82,52 +87,60 @@ public:
     }
 
 private:
-    std::string m_file;
-    std::vector<Diagnostic>& m_findings;
+    void send(const Place& place, Severity severity) {
+        m_finding.row = place.row;
+        if (!place.element.empty() || !m_finding.attribute.empty()) m_finding.attribute.assign(place.element);
+        m_finding.severity = severity;
+        m_sink.add(m_finding);
+    }
+
+    DiagnosticSink& m_sink;
+    Diagnostic m_finding;
 };
 
 struct LoadedDocument {
     bool present = false;
     std::optional<XmlDocument> document;  // nothing when missing or unreadable
+    std::optional<Diagnostic> failure;    // why it is unreadable
 };
 
 class ProjectChecker {
 public:
-    explicit ProjectChecker(const std::string& folder) : m_folder(folder) {}
+    ProjectChecker(const std::string& folder, DiagnosticSink& sink) : m_folder(folder), m_sink(sink) {}
 
-    std::vector<Diagnostic> run() {
-        std::vector<Diagnostic> frames, definitions, groups, pargen, image;
-        const LoadedDocument frameDocument = load(kFrameTableFileName, frames);
-        const LoadedDocument definitionDocument = load(kDefinitionsFileName, definitions);
-        const LoadedDocument groupDocument = load(kGroupFileName, groups);
-        const LoadedDocument pargenDocument = load(kPargenFileName, pargen);
+    // The documents are read first, since each one's rules need the others' counts; the findings then go out
+    // document by document: the frames', the definitions', the groups', pargen.xml's and the image's.
+    void run() {
+        const LoadedDocument frameDocument = load(kFrameTableFileName);
+        const LoadedDocument definitionDocument = load(kDefinitionsFileName);
+        const LoadedDocument groupDocument = load(kGroupFileName);
+        const LoadedDocument pargenDocument = load(kPargenFileName);
 
         const std::size_t groupCount = groupDocument.document ? rowsOf(groupDocument).size() : 0;
         std::optional<std::size_t> frameCount;
+        sendFailure(frameDocument);
         if (frameDocument.document)
-            frameCount = checkFrames(rowsOf(frameDocument), groupCount, frames);
+            frameCount = checkFrames(rowsOf(frameDocument), groupCount);
         else if (!frameDocument.present)
             frameCount = 0;
-        if (definitionDocument.document) checkDefinitions(rowsOf(definitionDocument), frameCount, definitions);
-        if (groupDocument.document) checkGroups(rowsOf(groupDocument), groups);
-        if (pargenDocument.document) checkPargen(*pargenDocument.document, pargen);
+        sendFailure(definitionDocument);
+        if (definitionDocument.document) checkDefinitions(rowsOf(definitionDocument), frameCount);
+        sendFailure(groupDocument);
+        if (groupDocument.document) checkGroups(rowsOf(groupDocument));
+        sendFailure(pargenDocument);
+        if (pargenDocument.document) checkPargen(*pargenDocument.document);
 
         const std::size_t needed = kHeaderSize + kFrameEntrySize * frameCount.value_or(0) +
                                    kDefinitionEntrySize * m_definitionsInImage + kGroupEntrySize * groupCount +
                                    (pargenDocument.present ? kGeneralBlockSize : 0);
         if (needed > kImageCapacity)
-            image.push_back({.file = imageFilePath(m_folder), .message = imageTooLargeMessage(needed)});
-
-        std::vector<Diagnostic> all;
-        for (auto* part : {&frames, &definitions, &groups, &pargen, &image})
-            all.insert(all.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
-        return all;
+            m_sink.add({.file = imageFilePath(m_folder), .message = imageTooLargeMessage(needed)});
     }
 
 private:
     std::string path(std::string_view name) const { return joinPath(m_folder, name); }
 
-    LoadedDocument load(std::string_view name, std::vector<Diagnostic>& findings) {
+    LoadedDocument load(std::string_view name) {
         LoadedDocument loaded;
         const std::string file = path(name);
         loaded.present = XmlDocument::exists(file);
@@ -136,56 +149,58 @@ private:
         try {
             loaded.document->load(file);
         } catch (const Error& failure) {
-            findings.push_back({.file = file, .message = failure.what()});
+            loaded.failure = Diagnostic{.file = file, .message = failure.what()};
             loaded.document.reset();
         }
         return loaded;
+    }
+
+    void sendFailure(const LoadedDocument& loaded) {
+        if (loaded.failure) m_sink.add(*loaded.failure);
     }
 
     static std::vector<XmlElement> rowsOf(const LoadedDocument& loaded) {
         return loaded.document->documentElement().children();
     }
 
-    std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount,
-                            std::vector<Diagnostic>& findings) {
-        DocumentFindings out(path(kFrameTableFileName), findings);
+    std::size_t checkFrames(const std::vector<XmlElement>& rows, std::size_t groupCount) {
+        DocumentFindings out(path(kFrameTableFileName), m_sink);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const XmlElement& row = rows[i];
             const std::size_t place = i + 1;
+            RowReader row = out.reader(rows[i], place);
             if (i == kFrameRows)
                 out.add(place, Severity::warning,
                         "FrameJ1939.xml holds " + std::to_string(rows.size()) + " frames, more than the " +
                             std::to_string(kFrameRows) + " rows of the frame table");
-            const auto priority = out.text(place, row, kFrameEntry.priority.name, "Integer");
-            const auto dataPage = out.text(place, row, kFrameEntry.dataPage.name, "Integer");
-            const auto pgn = out.text(place, row, kFrameEntry.pgn.name, "Integer");
+            const auto priority = out.text(row, kFrameEntry.priority.name, "Integer");
+            const auto dataPage = out.text(row, kFrameEntry.dataPage.name, "Integer");
+            const auto pgn = out.text(row, kFrameEntry.pgn.name, "Integer");
             if (priority && dataPage && pgn)
-                if (auto broken = checkFrameRow(int(i + 1), *priority, *dataPage, *pgn))
+                if (auto broken = checkFrameRow(int(i + 1), priority, dataPage, pgn))
                     out.add(place, Severity::error, std::move(*broken));
-            if (const auto group = out.integer(place, row, kFrameEntry.group.name))
+            if (const auto group = out.integer(row, kFrameEntry.group.name))
                 if (out.fits(place, kFrameEntry.group, *group) && groupMissing(*group, groupCount))
                     out.add(place, Severity::warning, missingGroupText(*group, groupCount));
-            if (const auto erase = out.text(place, row, kFrameEntry.erase.name, "String"))
-                if (*erase != "Y" && *erase != "N" && !erase->empty()) {
-                    const bool set = *erase == "y";
+            if (const char* eraseText = out.text(row, kFrameEntry.erase.name, "String"))
+                if (const std::string_view erase = eraseText; erase != "Y" && erase != "N" && !erase.empty()) {
+                    const bool set = erase == "y";
                     out.add(place, Severity::warning,
-                            "Erase '" + *erase + "' is neither Y nor N: the image holds " + (set ? "1" : "0") +
-                                (set ? ", while the frame table shows it cleared" : ""));
+                            "Erase '" + std::string(erase) + "' is neither Y nor N: the image holds " +
+                                (set ? "1" : "0") + (set ? ", while the frame table shows it cleared" : ""));
                 }
         }
         return rows.size();
     }
 
-    void checkDefinitions(const std::vector<XmlElement>& rows, std::optional<std::size_t> frameCount,
-                          std::vector<Diagnostic>& findings) {
-        DocumentFindings out(path(kDefinitionsFileName), findings);
+    void checkDefinitions(const std::vector<XmlElement>& rows, std::optional<std::size_t> frameCount) {
+        DocumentFindings out(path(kDefinitionsFileName), m_sink);
         // Per frame, the first row that maps each of the frame bytes B1 to B8.
         std::map<std::int32_t, std::array<std::size_t, 9>> mappedBy;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const XmlElement& row = rows[i];
             const std::size_t rowNumber = i + 1;
+            RowReader row = out.reader(rows[i], rowNumber);
             const std::size_t place = rowNumber;
-            const auto frame = out.integer(place, row, kDefinitionEntry.frame.name);
+            const auto frame = out.integer(row, kDefinitionEntry.frame.name);
             if (!frame) continue;
             if (*frame < 1) {
                 out.add(place, Severity::error, frameNumberBelowOneMessage(rowNumber, *frame));
@@ -197,17 +212,16 @@ private:
             }
             if (frameCount) ++m_definitionsInImage;
             out.fits(place, kDefinitionEntry.frame, *frame);
-            const auto deviceId = out.text(place, row, kDefinitionEntry.deviceId.name, "Integer");
-            const auto index = out.text(place, row, kDefinitionEntry.index.name, "Integer");
+            const auto deviceId = out.text(row, kDefinitionEntry.deviceId.name, "Integer");
+            const auto index = out.text(row, kDefinitionEntry.index.name, "Integer");
             if (deviceId && index)
-                if (auto broken = checkDefinition(*index, *deviceId))
-                    out.add(place, Severity::error, std::move(*broken));
-            const auto registerCount = out.integer(place, row, kDefinitionEntry.registerCount.name);
+                if (auto broken = checkDefinition(index, deviceId)) out.add(place, Severity::error, std::move(*broken));
+            const auto registerCount = out.integer(row, kDefinitionEntry.registerCount.name);
             if (registerCount && out.fits(place, kDefinitionEntry.registerCount, *registerCount) && *registerCount > 7)
                 out.add(
                     place, Severity::warning,
                     "Num_Reg " + std::to_string(*registerCount) + " is more than 7: a definition has at most 8 points");
-            if (const auto kind = out.integer(place, row, kDefinitionEntry.typeReg.name))
+            if (const auto kind = out.integer(row, kDefinitionEntry.typeReg.name))
                 if (out.fits(place, kDefinitionEntry.typeReg, *kind) && namesNoRegisterKind(std::uint8_t(*kind)))
                     out.add(place, Severity::warning, otherRegisterKindText(unsigned(*kind)));
             if (!registerCount) continue;
@@ -216,7 +230,7 @@ private:
             std::array<bool, 9> warned{};
             for (unsigned k = 0; k < 8 && k <= lastRead; ++k) {
                 const ImageField& field = kDefinitionEntry.positions[k];
-                const auto position = out.integer(place, row, field.name);
+                const auto position = out.integer(row, field.name);
                 if (!position || !out.fits(place, field, *position)) continue;
                 for (const unsigned nibble : {unsigned(*position) >> 4, unsigned(*position) & 0x0F}) {
                     if (namesNoFrameByte(nibble)) {
@@ -227,7 +241,9 @@ private:
                             frameBytes[nibble] = rowNumber;
                         } else if (first != rowNumber && !warned[nibble]) {
                             warned[nibble] = true;
-                            out.add(place, Severity::warning, byteMappedAgainText(nibble, *frame, first));
+                            out.add(place, Severity::warning, [&](std::string& message) {
+                                appendByteMappedAgainText(message, nibble, *frame, first);
+                            });
                         }
                     }
                 }
@@ -235,22 +251,23 @@ private:
         }
     }
 
-    void checkGroups(const std::vector<XmlElement>& rows, std::vector<Diagnostic>& findings) {
-        DocumentFindings out(path(kGroupFileName), findings);
+    void checkGroups(const std::vector<XmlElement>& rows) {
+        DocumentFindings out(path(kGroupFileName), m_sink);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::size_t place = i + 1;
             if (i == kGroupRows)
                 out.add(place, Severity::warning,
                         "Group.xml holds " + std::to_string(rows.size()) + " groups, more than the " +
                             std::to_string(kGroupRows) + " rows of the groups editor");
-            if (const auto cyclicTime = out.text(place, rows[i], kGroupEntry.cyclicTime.name, "Integer"))
-                if (auto broken = checkGroupRow(int(i + 1), *cyclicTime))
+            RowReader row = out.reader(rows[i], place);
+            if (const auto cyclicTime = out.text(row, kGroupEntry.cyclicTime.name, "Integer"))
+                if (auto broken = checkGroupRow(int(i + 1), cyclicTime))
                     out.add(place, Severity::error, std::move(*broken));
         }
     }
 
-    void checkPargen(const XmlDocument& document, std::vector<Diagnostic>& findings) {
-        DocumentFindings out(path(kPargenFileName), findings);
+    void checkPargen(const XmlDocument& document) {
+        DocumentFindings out(path(kPargenFileName), m_sink);
         const std::optional<XmlElement> root = document.findTopLevel(kPargenRoot);
         if (!root) {
             out.add("", Severity::error, missingGeneralParameterMessage());
@@ -267,7 +284,7 @@ private:
                                   {"Par_Ser", std::int32_t(kParities.size()) - 1, "the parity list"},
                                   {"Stop_Ser", std::int32_t(kStopBits.size()) - 1, "the stop-bit list"}};
         for (const std::string_view name : kPargenElements) {
-            const std::string place(name);
+            const Place place(name);
             const std::optional<XmlElement> element = root->findChild(name);
             if (!element) {
                 out.add(place, Severity::error, missingPargenElementMessage(name));
@@ -278,14 +295,15 @@ private:
             for (const ListRule& rule : lists)
                 if (rule.element == name && (*value < 0 || *value > rule.last))
                     out.add(place, Severity::warning,
-                            place + " " + std::to_string(*value) + " is not among " + rule.list + " (0 to " +
-                                std::to_string(rule.last) + ")");
+                            std::string(name) + " " + std::to_string(*value) + " is not among " + rule.list +
+                                " (0 to " + std::to_string(rule.last) + ")");
         }
         if (const std::optional<PargenSettings> settings = readPargen(path(kPargenFileName)).content)
             if (auto broken = validatePargen(*settings)) out.add("", Severity::error, std::move(*broken));
     }
 
     std::string m_folder;
+    DiagnosticSink& m_sink;
     std::size_t m_definitionsInImage = 0;
 };
 
@@ -293,12 +311,10 @@ private:
 
 namespace {
 
-void checkSignals(const std::string& projectFolder, const std::string& databasePath,
-                  std::vector<Diagnostic>& findings) {
-    const SignalDatabase database = loadSignalDatabase(databasePath);
+void checkSignals(const std::string& projectFolder, const std::string& databasePath, const SignalDatabase& database,
+                  DiagnosticSink& sink) {
     for (const DatabaseNote& note : database.malformed)
-        findings.push_back(
-            {.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
+        sink.add({.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
     std::optional<ProjectMap> map;
     try {
         map = buildProjectMap(projectFolder);
@@ -310,10 +326,10 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
     for (const FrameMap& frame : map->frames)
         for (const SignalFinding& finding : analyseFrameSignals(database, frame).findings)
             if (finding.kind != SignalFindingKind::uncoveredByte)
-                findings.push_back({.file = definitions,
-                                    .row = finding.definitionRow,
-                                    .severity = Severity::warning,
-                                    .message = finding.message});
+                sink.add({.file = definitions,
+                          .row = finding.definitionRow,
+                          .severity = Severity::warning,
+                          .message = finding.message});
 }
 
 }  // namespace
@@ -324,13 +340,22 @@ void appendCheckFindings(MapTable& table, const std::vector<Diagnostic>& finding
         table.rows.push_back({std::to_string(table.rows.size() + 1), std::string(), findingLineByName(finding)});
 }
 
+void checkProject(const std::string& projectFolder, DiagnosticSink& sink, const std::string& toolFolder,
+                  const std::optional<std::string>& databaseFile) {
+    const std::optional<std::string> databasePath =
+        databaseFile ? databaseFile : signalDatabasePath(projectFolder, toolFolder);
+    // Read first: a database that cannot be read stops the check before it has sent anything.
+    std::optional<SignalDatabase> database;
+    if (databasePath) database = loadSignalDatabase(*databasePath);
+    ProjectChecker(projectFolder, sink).run();
+    if (database) checkSignals(projectFolder, *databasePath, *database, sink);
+}
+
 std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder,
                                      const std::optional<std::string>& databaseFile) {
-    std::vector<Diagnostic> findings = ProjectChecker(projectFolder).run();
-    const std::optional<std::string> database =
-        databaseFile ? databaseFile : signalDatabasePath(projectFolder, toolFolder);
-    if (database) checkSignals(projectFolder, *database, findings);
-    return findings;
+    DiagnosticList findings;
+    checkProject(projectFolder, findings, toolFolder, databaseFile);
+    return std::move(findings.items);
 }
 
 }  // namespace tessaro

@@ -17,6 +17,10 @@ namespace tessaro {
 // database's malformed lines, placed at their line. Throws tessaro::Error when the database cannot be read.
 // Each finding's file is the document's path, its row the row of a table document (from 1) or the line of the
 // database, its attribute the element of pargen.xml; neither for the document as a whole.
+// The findings go to the sink one by one as they are made, in the order above: a sink that keeps one copies it.
+void checkProject(const std::string& projectFolder, DiagnosticSink& sink, const std::string& toolFolder = {},
+                  const std::optional<std::string>& databaseFile = std::nullopt);
+// The same, kept in a list.
 std::vector<Diagnostic> checkProject(const std::string& projectFolder, const std::string& toolFolder = {},
                                      const std::optional<std::string>& databaseFile = std::nullopt);
 

@@ -1,6 +1,8 @@
 #include "core/documents/Diagnostic.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 
 namespace tessaro {
@@ -21,12 +23,53 @@ std::string placeSuffix(const Diagnostic& diagnostic) {
     return diagnostic.attribute.empty() ? std::string() : ":" + diagnostic.attribute;
 }
 
-std::string findingLineOf(const std::string& file, const Diagnostic& diagnostic) {
-    std::string line = file + placeSuffix(diagnostic);
-    line += ": ";
-    line += severityWord(diagnostic.severity);
-    line += ": ";
-    return line + diagnostic.message;
+// The line is measured first and written in one piece: check writes tens of thousands of them.
+void appendFindingLineOf(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                         std::string_view end = {}) {
+    char row[24];
+    char column[24];
+    const std::size_t rowSize =
+        diagnostic.row > 0 ? std::size_t(std::to_chars(row, row + sizeof row, diagnostic.row).ptr - row) : 0;
+    const std::size_t columnSize =
+        diagnostic.row > 0 && diagnostic.column > 0
+            ? std::size_t(std::to_chars(column, column + sizeof column, diagnostic.column).ptr - column)
+            : 0;
+    const std::string_view element = diagnostic.row > 0 ? std::string_view() : std::string_view(diagnostic.attribute);
+    const std::string_view severity = severityWord(diagnostic.severity);
+    const std::size_t size = file.size() + (rowSize > 0 ? 1 + rowSize : 0) + (columnSize > 0 ? 1 + columnSize : 0) +
+                             (element.empty() ? 0 : 1 + element.size()) + 2 + severity.size() + 2 +
+                             diagnostic.message.size() + end.size();
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    put(file);
+    if (rowSize > 0) {
+        *at++ = ':';
+        put({row, rowSize});
+    }
+    if (columnSize > 0) {
+        *at++ = ':';
+        put({column, columnSize});
+    }
+    if (!element.empty()) {
+        *at++ = ':';
+        put(element);
+    }
+    put(": ");
+    put(severity);
+    put(": ");
+    put(diagnostic.message);
+    put(end);
+}
+
+std::string findingLineOf(std::string_view file, const Diagnostic& diagnostic) {
+    std::string line;
+    appendFindingLineOf(line, file, diagnostic);
+    return line;
 }
 
 }  // namespace
@@ -37,6 +80,10 @@ std::string_view severityWord(Severity severity) {
 
 std::string findingLine(const Diagnostic& diagnostic) {
     return findingLineOf(diagnostic.file, diagnostic);
+}
+
+void appendFindingLine(std::string& out, const Diagnostic& diagnostic) {
+    appendFindingLineOf(out, diagnostic.file, diagnostic, "\n");
 }
 
 std::string findingLineByName(const Diagnostic& diagnostic) {

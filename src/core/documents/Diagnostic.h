@@ -35,6 +35,8 @@ std::string_view severityWord(Severity severity);
 std::string findingLine(const Diagnostic& diagnostic);
 // The same with the file's name in place of its path, for a list inside a window.
 std::string findingLineByName(const Diagnostic& diagnostic);
+// findingLine appended to out with its newline, for a writer of many: nothing is made on the way.
+void appendFindingLine(std::string& out, const Diagnostic& diagnostic);
 
 // A refusal at its place, as the imports say it: "FILE:LINE:COLUMN: MESSAGE".
 std::string placedText(const Diagnostic& diagnostic);

@@ -65,9 +65,12 @@ std::int32_t XmlElement::integerAttribute(std::string_view name) const {
     return toInteger(RowReader(*this).text(name, "Integer"));
 }
 
-void RowReader::fail(const std::string& message, std::string_view name) const {
-    throw DocumentError(
-        {.file = std::string(m_file), .row = m_rowNumber, .attribute = std::string(name), .message = message});
+void RowReader::report(DiagnosticSink& sink, const std::string& message, std::string_view name) const {
+    sink.add({.file = std::string(m_file), .row = m_rowNumber, .attribute = std::string(name), .message = message});
+}
+
+void RowReader::StopAtFirst::add(const Diagnostic& diagnostic) {
+    throw DocumentError(diagnostic);
 }
 
 std::string XmlElement::text() const {

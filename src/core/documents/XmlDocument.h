@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
 #include "core/documents/NumericText.h"
 
 namespace tessaro {
@@ -71,8 +72,20 @@ public:
     // Absent or not an integer: tessaro::Error.
     std::int32_t integer(std::string_view name);
 
+    // The same readings for a reader that goes on: what the two above would throw is sent to the sink as an error
+    // at the row and the attribute, and nothing is given. The two above are these with a sink that throws the
+    // first, so that the builder and check read a row in one way.
+    const char* text(std::string_view name, std::string_view wantedType, DiagnosticSink& sink);
+    std::optional<std::int32_t> integer(std::string_view name, DiagnosticSink& sink);
+
 private:
-    [[noreturn]] void fail(const std::string& message, std::string_view name) const;
+    // Throws the first diagnostic it is given: the builder stops there.
+    class StopAtFirst final : public DiagnosticSink {
+    public:
+        [[noreturn]] void add(const Diagnostic& diagnostic) override;
+    };
+
+    void report(DiagnosticSink& sink, const std::string& message, std::string_view name) const;
 
     pugi::xml_node m_row;
     pugi::xml_attribute m_next;
@@ -95,16 +108,29 @@ inline const char* RowReader::find(std::string_view name) {
     return nullptr;
 }
 
-inline const char* RowReader::text(std::string_view name, std::string_view wantedType) {
+inline const char* RowReader::text(std::string_view name, std::string_view wantedType, DiagnosticSink& sink) {
     if (const char* value = find(name)) return value;
-    fail(nullConversionMessage(wantedType), name);
+    report(sink, nullConversionMessage(wantedType), name);
+    return nullptr;
+}
+
+inline std::optional<std::int32_t> RowReader::integer(std::string_view name, DiagnosticSink& sink) {
+    const char* value = text(name, "Integer", sink);
+    if (!value) return std::nullopt;
+    std::int32_t number = 0;
+    if (tryToInteger(value, number)) return number;
+    report(sink, notAnIntegerMessage(value), name);
+    return std::nullopt;
+}
+
+inline const char* RowReader::text(std::string_view name, std::string_view wantedType) {
+    StopAtFirst stop;
+    return text(name, wantedType, stop);
 }
 
 inline std::int32_t RowReader::integer(std::string_view name) {
-    const char* value = text(name, "Integer");
-    std::int32_t number = 0;
-    if (tryToInteger(value, number)) return number;
-    fail(notAnIntegerMessage(value), name);
+    StopAtFirst stop;
+    return *integer(name, stop);  // given, since the sink throws otherwise
 }
 
 // One document object: emptied before every load and every save.

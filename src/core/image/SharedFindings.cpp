@@ -1,5 +1,6 @@
 #include "core/image/SharedFindings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -9,7 +10,8 @@ namespace tessaro {
 
 namespace {
 
-void appendNumber(std::string& text, std::size_t number) {
+template <typename Number>
+void appendNumber(std::string& text, Number number) {
     char digits[24];
     text.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
 }
@@ -49,8 +51,23 @@ std::string missingGroupOfFrameText(std::size_t frame, std::int64_t group, std::
 }
 
 std::string byteMappedAgainText(unsigned byte, std::int64_t frame, std::size_t firstRow) {
-    return "frame byte B" + std::to_string(byte) + " of frame " + std::to_string(frame) + " is already mapped by row " +
-           std::to_string(firstRow);
+    std::string text;
+    appendByteMappedAgainText(text, byte, frame, firstRow);
+    return text;
+}
+
+// Put together on the stack and appended in one piece.
+void appendByteMappedAgainText(std::string& out, unsigned byte, std::int64_t frame, std::size_t firstRow) {
+    char text[128];
+    char* at = text;
+    const auto put = [&at](std::string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
+    put("frame byte B");
+    at = std::to_chars(at, at + 24, byte).ptr;
+    put(" of frame ");
+    at = std::to_chars(at, at + 24, frame).ptr;
+    put(" is already mapped by row ");
+    at = std::to_chars(at, at + 24, firstRow).ptr;
+    out.append(text, std::size_t(at - text));
 }
 
 std::string byteFedTwiceText(std::size_t frame, std::size_t byte, std::size_t halves) {

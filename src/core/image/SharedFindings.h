@@ -44,6 +44,8 @@ std::string missingGroupOfFrameText(std::size_t frame, std::int64_t group, std::
 // A frame byte that two register halves feed. check, at the second row: "frame byte B2 of frame 1 is already mapped
 // by row 1".
 std::string byteMappedAgainText(unsigned byte, std::int64_t frame, std::size_t firstRow);
+// The same appended to out, for check's tens of thousands of them.
+void appendByteMappedAgainText(std::string& out, unsigned byte, std::int64_t frame, std::size_t firstRow);
 // The map, once for the byte: "frame 1: B2 is fed by 2 register halves".
 std::string byteFedTwiceText(std::size_t frame, std::size_t byte, std::size_t halves);
 

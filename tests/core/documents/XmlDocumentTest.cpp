@@ -135,5 +135,51 @@ TEST(XmlDocument, AttributeValuesInAnyOrder) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"1", "(absent)", "3"}));
 }
 
+// A reader that goes on sends what the builder's reading throws, at the row and the attribute, and reads on.
+TEST(RowReader, SendsWhatItWouldThrowAndReadsOn) {
+    XmlDocument document;
+    document.loadText("<Frames_J1939><row Priority=\"6\" DataPage=\"x\" Group=\"$1F\"/></Frames_J1939>");
+    const XmlElement row = document.documentElement().children().at(0);
+    struct Case {
+        std::string_view attribute;
+        bool integer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"DataPage", true, "'x' is not a valid integer value"},
+        {"PGN", true, "Could not convert variant of type (Null) into type (Integer)"},
+        {"Erase", false, "Could not convert variant of type (Null) into type (String)"},
+    };
+    DiagnosticList sent;
+    RowReader going(row, "FrameJ1939.xml", 4);
+    EXPECT_EQ(going.integer("Priority", sent), 6);
+    for (const Case& c : cases) {
+        if (c.integer)
+            EXPECT_EQ(going.integer(c.attribute, sent), std::nullopt) << c.attribute;
+        else
+            EXPECT_EQ(going.text(c.attribute, "String", sent), nullptr) << c.attribute;
+    }
+    EXPECT_EQ(going.integer("Group", sent), 31);
+    ASSERT_EQ(sent.items.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Diagnostic expected{.file = "FrameJ1939.xml",
+                                  .row = 4,
+                                  .attribute = std::string(cases[i].attribute),
+                                  .message = cases[i].message};
+        EXPECT_EQ(sent.items[i], expected) << cases[i].attribute;
+        RowReader stopping(row, "FrameJ1939.xml", 4);
+        try {
+            if (cases[i].integer)
+                stopping.integer(cases[i].attribute);
+            else
+                stopping.text(cases[i].attribute, "String");
+            ADD_FAILURE() << cases[i].attribute << " did not throw";
+        } catch (const DocumentError& failure) {
+            EXPECT_EQ(failure.diagnostic(), expected) << cases[i].attribute;
+            EXPECT_EQ(std::string(failure.what()), failureText(expected));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessaro
