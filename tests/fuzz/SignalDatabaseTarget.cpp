@@ -83,12 +83,12 @@ bool lineHolds(std::string_view line, std::string_view keyword, std::string_view
 template <class Notes>
 void checkLines(const Notes& notes, std::size_t lineCount, const char* what) {
     std::size_t previous = 0;
-    for (const DatabaseNote& note : notes) {
-        TESSARO_FUZZ_EXPECT(note.line > previous && note.line <= lineCount,
-                            std::string(what) + " at line " + std::to_string(note.line) + " of " +
+    for (const Diagnostic& note : notes) {
+        TESSARO_FUZZ_EXPECT(note.row > previous && note.row <= lineCount,
+                            std::string(what) + " at line " + std::to_string(note.row) + " of " +
                                 std::to_string(lineCount) + ", after " + std::to_string(previous));
-        TESSARO_FUZZ_EXPECT(!note.text.empty(), what);
-        previous = note.line;
+        TESSARO_FUZZ_EXPECT(!note.message.empty(), what);
+        previous = note.row;
     }
 }
 

@@ -296,9 +296,8 @@ namespace {
 void checkSignals(const std::string& projectFolder, const std::string& databasePath,
                   std::vector<Diagnostic>& findings) {
     const SignalDatabase database = loadSignalDatabase(databasePath);
-    for (const DatabaseNote& note : database.malformed)
-        findings.push_back(
-            {.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
+    // Each a warning at its line of the database.
+    findings.insert(findings.end(), database.malformed.begin(), database.malformed.end());
     std::optional<ProjectMap> map;
     try {
         map = buildProjectMap(projectFolder);

@@ -47,6 +47,10 @@ std::string placedText(const Diagnostic& diagnostic) {
     return diagnostic.file + placeSuffix(diagnostic) + ": " + diagnostic.message;
 }
 
+std::string lineText(const Diagnostic& diagnostic) {
+    return "line " + std::to_string(diagnostic.row) + ": " + diagnostic.message;
+}
+
 std::string placeText(const Diagnostic& diagnostic) {
     std::string text = fileName(diagnostic.file);
     if (diagnostic.row > 0) {

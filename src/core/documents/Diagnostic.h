@@ -39,6 +39,9 @@ std::string findingLineByName(const Diagnostic& diagnostic);
 // A refusal at its place, as the imports say it: "FILE:LINE:COLUMN: MESSAGE".
 std::string placedText(const Diagnostic& diagnostic);
 
+// A line of a text file, inside a text that names the file: "line 12: MESSAGE".
+std::string lineText(const Diagnostic& diagnostic);
+
 // Where, for a person, on a line of its own: "FrameJ1939.xml, row 3, attribute PGN", "pargen.xml, element ID_CAN", or
 // the file's name alone.
 std::string placeText(const Diagnostic& diagnostic);

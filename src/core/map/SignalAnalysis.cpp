@@ -626,8 +626,8 @@ void annotateSignals(ProjectMap& map, const SignalDatabase& database, const std:
             map.findings.push_back({MapSeverity::warning, finding.message, frame.frame});
     }
     for (const auto* notes : {&database.malformed, &database.leftOut})
-        for (const DatabaseNote& note : *notes)
-            map.findings.push_back({MapSeverity::warning, databaseName + ": " + noteText(note)});
+        for (const Diagnostic& note : *notes)
+            map.findings.push_back({MapSeverity::warning, databaseName + ": " + lineText(note)});
 }
 
 }  // namespace tessaro

@@ -311,7 +311,7 @@ TEST(SignalArithmetic, EachRegisterHoldsTheRawValueShiftedAndMaskedAsItsHalvesFe
         SCOPED_TRACE(std::string(c.signal) + " " + c.arithmetic);
         const SignalDatabase database =
             readSignalDatabase(std::string("BO_ 2364539904 EEC1: 8 Engine\n SG_ S : ") + c.signal + " Cab\n");
-        ASSERT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+        ASSERT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
         FrameByteSources sources;
         for (const auto& [byte, half] : c.feeds) sources[byte - 1] = {half};
         const FrameSignals signals = analyseFrameSignals(database, frameOf(1, 61444, sources));
