@@ -308,11 +308,10 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
     const std::string definitions = joinPath(projectFolder, kDefinitionsFileName);
     for (const FrameMap& frame : map->frames)
         for (const SignalFinding& finding : analyseFrameSignals(database, frame).findings)
-            if (finding.kind != SignalFindingKind::uncoveredByte)
-                findings.push_back({.file = definitions,
-                                    .row = finding.definitionRow,
-                                    .severity = Severity::warning,
-                                    .message = finding.message});
+            if (finding.kind != SignalFindingKind::uncoveredByte) {
+                findings.push_back(finding.diagnostic);
+                findings.back().file = definitions;
+            }
 }
 
 }  // namespace

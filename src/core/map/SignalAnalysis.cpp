@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/documents/DocumentNames.h"
 #include "core/documents/NumericText.h"
 #include "core/map/MapFormats.h"
 
@@ -297,7 +298,13 @@ private:
     const std::vector<RegisterHalfSource>& sourcesOf(unsigned byte) const { return m_frame.bytes[byte].sources; }
 
     void add(SignalFindingKind kind, const std::string& signal, unsigned byte, const std::string& text) {
-        m_result.findings.push_back({kind, signal, byte, sourcesOf(byte - 1).front().definitionRow, m_prefix + text});
+        m_result.findings.push_back({kind,
+                                     signal,
+                                     byte,
+                                     {.file = std::string(kDefinitionsFileName),
+                                      .row = sourcesOf(byte - 1).front().definitionRow,
+                                      .severity = Severity::warning,
+                                      .message = m_prefix + text}});
     }
 
     std::string feedersText(unsigned byte) const {
@@ -623,7 +630,7 @@ void annotateSignals(ProjectMap& map, const SignalDatabase& database, const std:
         if (found == byPgn.end()) continue;
         frame.signalInfo = analyseFrameSignals(*found->second, frame);
         for (const SignalFinding& finding : frame.signalInfo.findings)
-            map.findings.push_back({MapSeverity::warning, finding.message, frame.frame});
+            map.findings.push_back({MapSeverity::warning, finding.diagnostic.message, frame.frame});
     }
     for (const auto* notes : {&database.malformed, &database.leftOut})
         for (const Diagnostic& note : *notes)

@@ -48,7 +48,7 @@ FrameSignals analyse(const FrameByteSources& sources, std::uint16_t pgn = 61444)
 
 std::vector<std::string> findingTexts(const FrameSignals& signals) {
     std::vector<std::string> texts;
-    for (const SignalFinding& finding : signals.findings) texts.push_back(finding.message);
+    for (const SignalFinding& finding : signals.findings) texts.push_back(finding.diagnostic.message);
     return texts;
 }
 
@@ -137,7 +137,7 @@ TEST(SignalAnalysis, TheHalvesOfASignalFormOneValueOrAreSwappedOrDoNot) {
         const FrameSignals signals = analyse(sources);
         const SignalFinding* finding = findingOf(signals, c.signal);
         if (!c.finding) {
-            EXPECT_EQ(finding, nullptr) << finding->message;
+            EXPECT_EQ(finding, nullptr) << finding->diagnostic.message;
         } else {
             ASSERT_NE(finding, nullptr);
             EXPECT_EQ(finding->kind, *c.finding);
@@ -169,7 +169,10 @@ TEST(SignalAnalysis, TheFindingsSayWhatIsWrongAndNameTheirSignal) {
     EXPECT_EQ(signals.findings[1].signal, "EngineSpeed");
     EXPECT_EQ(signals.findings[2].kind, SignalFindingKind::partlyFed);
     EXPECT_EQ(signals.findings[2].byte, 5u);
-    EXPECT_EQ(signals.findings[2].definitionRow, 7u);
+    // A warning at the definition that feeds its first byte.
+    EXPECT_EQ(findingLine(signals.findings[2].diagnostic),
+              "DefFrameJ1939.xml:7: warning: frame 3 (EEC1): signal Distance covers B5 to B8, but only B5 and B6 are "
+              "fed");
 }
 
 TEST(SignalAnalysis, AFedByteThatNoSignalCoversIsAFinding) {
