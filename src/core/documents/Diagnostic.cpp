@@ -23,7 +23,7 @@ std::string placeSuffix(const Diagnostic& diagnostic) {
 
 std::string findingLineOf(const std::string& file, const Diagnostic& diagnostic) {
     std::string line = file + placeSuffix(diagnostic);
-    line += ": ";
+    if (!line.empty()) line += ": ";
     line += severityWord(diagnostic.severity);
     line += ": ";
     return line + diagnostic.message;

@@ -31,7 +31,8 @@ struct Diagnostic {
 std::string_view severityWord(Severity severity);
 
 // A finding in a list, as check prints it: "FILE:ROW: error: MESSAGE", "FILE:LINE:COLUMN: warning: MESSAGE",
-// "pargen.xml:BR_CAN: warning: MESSAGE" for an element, "FILE: error: MESSAGE" for the file as a whole.
+// "pargen.xml:BR_CAN: warning: MESSAGE" for an element, "FILE: error: MESSAGE" for the file as a whole,
+// "warning: MESSAGE" for one that names no file (its message says where).
 std::string findingLine(const Diagnostic& diagnostic);
 // The same with the file's name in place of its path, for a list inside a window.
 std::string findingLineByName(const Diagnostic& diagnostic);

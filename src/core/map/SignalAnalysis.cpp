@@ -630,11 +630,11 @@ void annotateSignals(ProjectMap& map, const SignalDatabase& database, const std:
         if (found == byPgn.end()) continue;
         frame.signalInfo = analyseFrameSignals(*found->second, frame);
         for (const SignalFinding& finding : frame.signalInfo.findings)
-            map.findings.push_back({MapSeverity::warning, finding.diagnostic.message, frame.frame});
+            map.findings.push_back({mapWarning(finding.diagnostic.message), frame.frame});
     }
     for (const auto* notes : {&database.malformed, &database.leftOut})
         for (const Diagnostic& note : *notes)
-            map.findings.push_back({MapSeverity::warning, databaseName + ": " + lineText(note)});
+            map.findings.push_back({mapWarning(databaseName + ": " + lineText(note))});
 }
 
 }  // namespace tessaro
