@@ -54,8 +54,9 @@ void checkTable(const TextGrid& grid, std::size_t lines, Import import, Export e
         TESSARO_FUZZ_EXPECT(back == rows, "the table does not come back from " + printable(written));
         TESSARO_FUZZ_EXPECT(import(withEmptyHeaderCells(grid)) == rows, "empty header cells change the table");
     } catch (const ExchangeError& refusal) {
-        TESSARO_FUZZ_EXPECT(refusal.line() >= 1 && refusal.line() <= lines + 1 && refusal.column() >= 1,
-                            std::string("refused at no place of the text: ") + refusal.what());
+        TESSARO_FUZZ_EXPECT(
+            refusal.diagnostic().row >= 1 && refusal.diagnostic().row <= lines + 1 && refusal.diagnostic().column >= 1,
+            std::string("refused at no place of the text: ") + refusal.what());
         if (accepted == "refused") {
             try {
                 import(withEmptyHeaderCells(grid));
@@ -138,8 +139,9 @@ void checkPairs(const TextGrid& grid, std::size_t lines) {
             again.definitions == read.definitions && again.counts.added.empty() && again.counts.unlisted.empty(),
             "the definitions do not come back from " + printable(exported));
     } catch (const ExchangeError& refusal) {
-        TESSARO_FUZZ_EXPECT(refusal.line() >= 1 && refusal.line() <= lines && refusal.column() >= 1,
-                            std::string("refused at no place of the text: ") + refusal.what());
+        TESSARO_FUZZ_EXPECT(
+            refusal.diagnostic().row >= 1 && refusal.diagnostic().row <= lines && refusal.diagnostic().column >= 1,
+            std::string("refused at no place of the text: ") + refusal.what());
     }
 }
 
@@ -152,8 +154,9 @@ void csvTable(std::string_view input) {
     try {
         grid = readCsv(input);
     } catch (const ExchangeError& refusal) {
-        TESSARO_FUZZ_EXPECT(refusal.line() >= 1 && refusal.line() <= lines && refusal.column() >= 1,
-                            std::string("refused at no place of the text: ") + refusal.what());
+        TESSARO_FUZZ_EXPECT(
+            refusal.diagnostic().row >= 1 && refusal.diagnostic().row <= lines && refusal.diagnostic().column >= 1,
+            std::string("refused at no place of the text: ") + refusal.what());
         return;
     }
 

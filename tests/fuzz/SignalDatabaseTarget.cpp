@@ -83,12 +83,12 @@ bool lineHolds(std::string_view line, std::string_view keyword, std::string_view
 template <class Notes>
 void checkLines(const Notes& notes, std::size_t lineCount, const char* what) {
     std::size_t previous = 0;
-    for (const DatabaseNote& note : notes) {
-        TESSARO_FUZZ_EXPECT(note.line > previous && note.line <= lineCount,
-                            std::string(what) + " at line " + std::to_string(note.line) + " of " +
+    for (const Diagnostic& note : notes) {
+        TESSARO_FUZZ_EXPECT(note.row > previous && note.row <= lineCount,
+                            std::string(what) + " at line " + std::to_string(note.row) + " of " +
                                 std::to_string(lineCount) + ", after " + std::to_string(previous));
-        TESSARO_FUZZ_EXPECT(!note.text.empty(), what);
-        previous = note.line;
+        TESSARO_FUZZ_EXPECT(!note.message.empty(), what);
+        previous = note.row;
     }
 }
 
@@ -267,10 +267,11 @@ void signalDatabase(std::string_view input) {
                                         definitionOf(name.name)->multiplexerValues == name.values,
                                     name.name);
         for (const SignalFinding& finding : signals.findings) {
-            TESSARO_FUZZ_EXPECT(finding.byte >= 1 && finding.byte <= 8 && finding.definitionRow == 1, finding.message);
+            TESSARO_FUZZ_EXPECT(finding.byte >= 1 && finding.byte <= 8 && finding.diagnostic.row == 1,
+                                finding.diagnostic.message);
             TESSARO_FUZZ_EXPECT(finding.signal.empty() == (finding.kind == SignalFindingKind::uncoveredByte),
-                                finding.message);
-            TESSARO_FUZZ_EXPECT(finding.signal.empty() || named(finding.signal), finding.message);
+                                finding.diagnostic.message);
+            TESSARO_FUZZ_EXPECT(finding.signal.empty() || named(finding.signal), finding.diagnostic.message);
             // Halves in the order Modbus carries them are one value for a big-endian signal.
             if (const auto signal =
                     std::find_if(message.signalDefinitions.begin(), message.signalDefinitions.end(),
@@ -278,7 +279,7 @@ void signalDatabase(std::string_view input) {
                 signal != message.signalDefinitions.end() && signal->byteOrder == ByteOrder::bigEndian)
                 TESSARO_FUZZ_EXPECT(
                     finding.kind != SignalFindingKind::notOneValue && finding.kind != SignalFindingKind::swapped,
-                    finding.message);
+                    finding.diagnostic.message);
         }
         for (const CoveredSignal& covered : signals.covered) {
             TESSARO_FUZZ_EXPECT(named(covered.name), covered.name);

@@ -143,9 +143,9 @@ constexpr std::size_t kLastRow = 1048576;
 constexpr std::size_t kLastColumn = 16384;
 
 void checkPlace(const ExchangeError& refusal) {
-    TESSARO_FUZZ_EXPECT(
-        refusal.line() >= 1 && refusal.line() <= kLastRow && refusal.column() >= 1 && refusal.column() <= kLastColumn,
-        std::string("refused at no place of a sheet: ") + refusal.what());
+    const Diagnostic& place = refusal.diagnostic();
+    TESSARO_FUZZ_EXPECT(place.row >= 1 && place.row <= kLastRow && place.column >= 1 && place.column <= kLastColumn,
+                        std::string("refused at no place of a sheet: ") + refusal.what());
 }
 
 void checkSheet(const TextGrid& grid) {

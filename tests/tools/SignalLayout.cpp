@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const auto* notes : {&database.malformed, &database.leftOut})
-            for (const tessaro::DatabaseNote& note : *notes) std::printf("NOTE %s\n", noteText(note).c_str());
+            for (const tessaro::Diagnostic& note : *notes) std::printf("NOTE %s\n", lineText(note).c_str());
         for (const tessaro::MessageDefinition& message : database.messages) {
             const std::optional<tessaro::Pgn> pgn = message.pgn();
             const std::uint32_t identifier = message.identifier & ~tessaro::kExtendedIdentifierFlag;

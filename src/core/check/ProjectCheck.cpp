@@ -313,8 +313,8 @@ namespace {
 
 void checkSignals(const std::string& projectFolder, const std::string& databasePath, const SignalDatabase& database,
                   DiagnosticSink& sink) {
-    for (const DatabaseNote& note : database.malformed)
-        sink.add({.file = databasePath, .row = note.line, .severity = Severity::warning, .message = note.text});
+    // Each a warning at its line of the database.
+    for (const Diagnostic& note : database.malformed) sink.add(note);
     std::optional<ProjectMap> map;
     try {
         map = buildProjectMap(projectFolder);
@@ -325,11 +325,11 @@ void checkSignals(const std::string& projectFolder, const std::string& databaseP
     const std::string definitions = joinPath(projectFolder, kDefinitionsFileName);
     for (const FrameMap& frame : map->frames)
         for (const SignalFinding& finding : analyseFrameSignals(database, frame).findings)
-            if (finding.kind != SignalFindingKind::uncoveredByte)
-                sink.add({.file = definitions,
-                          .row = finding.definitionRow,
-                          .severity = Severity::warning,
-                          .message = finding.message});
+            if (finding.kind != SignalFindingKind::uncoveredByte) {
+                Diagnostic placed = finding.diagnostic;
+                placed.file = definitions;
+                sink.add(placed);
+            }
 }
 
 }  // namespace

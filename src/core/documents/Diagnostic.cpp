@@ -36,9 +36,11 @@ void appendFindingLineOf(std::string& out, std::string_view file, const Diagnost
             : 0;
     const std::string_view element = diagnostic.row > 0 ? std::string_view() : std::string_view(diagnostic.attribute);
     const std::string_view severity = severityWord(diagnostic.severity);
-    const std::size_t size = file.size() + (rowSize > 0 ? 1 + rowSize : 0) + (columnSize > 0 ? 1 + columnSize : 0) +
-                             (element.empty() ? 0 : 1 + element.size()) + 2 + severity.size() + 2 +
-                             diagnostic.message.size() + end.size();
+    // A diagnostic of no file and no place (a map finding, whose message says where) starts with its severity.
+    const std::size_t placeSize = file.size() + (rowSize > 0 ? 1 + rowSize : 0) +
+                                  (columnSize > 0 ? 1 + columnSize : 0) + (element.empty() ? 0 : 1 + element.size());
+    const std::size_t size =
+        placeSize + (placeSize > 0 ? 2 : 0) + severity.size() + 2 + diagnostic.message.size() + end.size();
     const std::size_t start = out.size();
     out.resize(start + size);
     char* at = out.data() + start;
@@ -59,7 +61,7 @@ void appendFindingLineOf(std::string& out, std::string_view file, const Diagnost
         *at++ = ':';
         put(element);
     }
-    put(": ");
+    if (placeSize > 0) put(": ");
     put(severity);
     put(": ");
     put(diagnostic.message);
@@ -92,6 +94,10 @@ std::string findingLineByName(const Diagnostic& diagnostic) {
 
 std::string placedText(const Diagnostic& diagnostic) {
     return diagnostic.file + placeSuffix(diagnostic) + ": " + diagnostic.message;
+}
+
+std::string lineText(const Diagnostic& diagnostic) {
+    return "line " + std::to_string(diagnostic.row) + ": " + diagnostic.message;
 }
 
 std::string placeText(const Diagnostic& diagnostic) {

@@ -31,7 +31,8 @@ struct Diagnostic {
 std::string_view severityWord(Severity severity);
 
 // A finding in a list, as check prints it: "FILE:ROW: error: MESSAGE", "FILE:LINE:COLUMN: warning: MESSAGE",
-// "pargen.xml:BR_CAN: warning: MESSAGE" for an element, "FILE: error: MESSAGE" for the file as a whole.
+// "pargen.xml:BR_CAN: warning: MESSAGE" for an element, "FILE: error: MESSAGE" for the file as a whole,
+// "warning: MESSAGE" for one that names no file (its message says where).
 std::string findingLine(const Diagnostic& diagnostic);
 // The same with the file's name in place of its path, for a list inside a window.
 std::string findingLineByName(const Diagnostic& diagnostic);
@@ -40,6 +41,9 @@ void appendFindingLine(std::string& out, const Diagnostic& diagnostic);
 
 // A refusal at its place, as the imports say it: "FILE:LINE:COLUMN: MESSAGE".
 std::string placedText(const Diagnostic& diagnostic);
+
+// A line of a text file, inside a text that names the file: "line 12: MESSAGE".
+std::string lineText(const Diagnostic& diagnostic);
 
 // Where, for a person, on a line of its own: "FrameJ1939.xml, row 3, attribute PGN", "pargen.xml, element ID_CAN", or
 // the file's name alone.

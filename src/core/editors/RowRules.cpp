@@ -18,20 +18,36 @@ std::string rowErrorMessage(int row, std::string_view text) {
     return "Error in row " + std::to_string(row) + std::string(text);
 }
 
-std::optional<BrokenRule> brokenFrameRule(int row, std::string_view priority, std::string_view dataPage,
+namespace {
+
+// The message says its row: the text of its failure is the message alone.
+Diagnostic brokenRule(std::string_view file, int row, const DocumentColumn& column, std::string message) {
+    return {.file = std::string(file),
+            .row = row > 0 ? std::size_t(row) : 0,
+            .attribute = std::string(column.name),
+            .message = std::move(message),
+            .placeInMessage = true};
+}
+
+}  // namespace
+
+std::optional<Diagnostic> brokenFrameRule(int row, std::string_view priority, std::string_view dataPage,
                                           std::string_view pgn) {
+    const auto broken = [row](const DocumentColumn& column, std::string_view rule) {
+        return brokenRule(kFrameTableFileName, row, column, rowErrorMessage(row, rule));
+    };
     if (!within(priority, kFrameColumns.priority))
-        return BrokenRule{0, rowErrorMessage(row, "!! The Priority must to be between 0 and 7")};
+        return broken(kFrameColumns.priority, "!! The Priority must to be between 0 and 7");
     if (!within(dataPage, kFrameColumns.dataPage))
-        return BrokenRule{1, rowErrorMessage(row, "!! The Data Page must to be 0 or 1")};
+        return broken(kFrameColumns.dataPage, "!! The Data Page must to be 0 or 1");
     if (!within(pgn, kFrameColumns.pgn))
-        return BrokenRule{2, rowErrorMessage(row, "!! The PGN must to be between 0x0000 and 0xFFFF")};
+        return broken(kFrameColumns.pgn, "!! The PGN must to be between 0x0000 and 0xFFFF");
     return std::nullopt;
 }
 
 namespace {
 
-std::optional<std::string> messageOf(std::optional<BrokenRule> broken) {
+std::optional<std::string> messageOf(std::optional<Diagnostic> broken) {
     if (!broken) return std::nullopt;
     return std::move(broken->message);
 }
@@ -54,9 +70,12 @@ std::optional<std::string> checkDefinitionIndex(std::string_view index) {
     return std::nullopt;
 }
 
-std::optional<BrokenRule> brokenDefinitionRule(std::string_view index, std::string_view deviceId) {
-    if (auto broken = checkDefinitionIndex(index)) return BrokenRule{0, std::move(*broken)};
-    if (!within(deviceId, kDefinitionColumns.deviceId)) return BrokenRule{1, "Device ID must be between 1 and 250"};
+std::optional<Diagnostic> brokenDefinitionRule(std::string_view index, std::string_view deviceId) {
+    // New and Modify check one definition before it has a row.
+    if (auto broken = checkDefinitionIndex(index))
+        return brokenRule(kDefinitionsFileName, 0, kDefinitionColumns.index, std::move(*broken));
+    if (!within(deviceId, kDefinitionColumns.deviceId))
+        return brokenRule(kDefinitionsFileName, 0, kDefinitionColumns.deviceId, "Device ID must be between 1 and 250");
     return std::nullopt;
 }
 

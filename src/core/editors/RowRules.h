@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
 #include "core/documents/DocumentColumns.h"
 
 namespace tessaro {
@@ -14,17 +15,13 @@ namespace tessaro {
 // The checks the editors make at OK, on the texts as typed or stored. Each returns the message of the first rule
 // broken, or nothing. Texts that do not convert count as -1, which every range rejects.
 
-// A broken rule: the field it is about (its position among the fields checked, from 0) and its message.
-struct BrokenRule {
-    std::size_t field;
-    std::string message;
-};
+// A broken rule is a Diagnostic: its document, its row where there is one, the attribute it is about and its message.
 
-// A frame table row: Priority 0..7, then Data Page 0 or 1, then PGN 0..65535 (fields 0, 1, 2).
-std::optional<BrokenRule> brokenFrameRule(int row, std::string_view priority, std::string_view dataPage,
+// A frame table row: Priority 0..7, then Data Page 0 or 1, then PGN 0..65535; the message names the row.
+std::optional<Diagnostic> brokenFrameRule(int row, std::string_view priority, std::string_view dataPage,
                                           std::string_view pgn);
-// A frame definition at New and Modify: Modbus index 0..65535 (field 0), then Device ID 1..250 (field 1).
-std::optional<BrokenRule> brokenDefinitionRule(std::string_view index, std::string_view deviceId);
+// A frame definition at New and Modify: Modbus index 0..65535 (Index), then Device ID 1..250 (Device_ID).
+std::optional<Diagnostic> brokenDefinitionRule(std::string_view index, std::string_view deviceId);
 // The Modbus index alone, as New checks it first.
 std::optional<std::string> checkDefinitionIndex(std::string_view index);
 

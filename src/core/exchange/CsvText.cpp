@@ -41,12 +41,12 @@ void checkText(const GridCell& cell) {
 
 ExchangeError::ExchangeError(std::size_t line, std::size_t column, const std::string& message)
     : std::runtime_error(std::to_string(line) + ":" + std::to_string(column) + ": " + message),
-      m_line(line),
-      m_column(column),
-      m_message(message) {}
+      m_diagnostic{.row = line, .column = column, .message = message} {}
 
 std::string ExchangeError::placed(std::string_view file) const {
-    return std::string(file) + ":" + what();
+    Diagnostic placed = m_diagnostic;
+    placed.file = file;
+    return placedText(placed);
 }
 
 TextGrid readCsv(std::string_view text) {

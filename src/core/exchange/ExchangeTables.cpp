@@ -273,10 +273,12 @@ TableRows numberedTable(const RowSource& source, TableKind kind, std::size_t lim
 TableRows importFrameRows(const RowSource& source) {
     return numberedTable<kFrameAttributes.size()>(
         source, TableKind::frames, kFrameRows, "frames", [](int number, const auto& cells, TableRow& stored) {
-            if (const std::optional<BrokenRule> broken =
+            if (const std::optional<Diagnostic> broken =
                     brokenFrameRule(number, cells[FrameColumn::Priority].text, cells[FrameColumn::DataPage].text,
                                     cells[FrameColumn::Pgn].text)) {
-                const Cell& cell = cells[FrameColumn::Priority + broken->field];
+                const Cell& cell = broken->attribute == kFrameColumns.priority.name   ? cells[FrameColumn::Priority]
+                                   : broken->attribute == kFrameColumns.dataPage.name ? cells[FrameColumn::DataPage]
+                                                                                      : cells[FrameColumn::Pgn];
                 refuse(cell, refusedCellMessage(broken->message, cell.text));
             }
             const Cell& group = cells[FrameColumn::Group];
@@ -313,8 +315,8 @@ std::vector<std::vector<TClIndMB>> importDefinitionRows(const RowSource& source,
         TClIndMB definition;
         const Cell deviceId = columns.cell(row, kDeviceId);
         const Cell index = columns.cell(row, kIndex);
-        if (const std::optional<BrokenRule> broken = brokenDefinitionRule(index.text, deviceId.text)) {
-            const Cell& cell = broken->field == 0 ? index : deviceId;
+        if (const std::optional<Diagnostic> broken = brokenDefinitionRule(index.text, deviceId.text)) {
+            const Cell& cell = broken->attribute == kDefinitionColumns.index.name ? index : deviceId;
             refuse(cell, refusedCellMessage(broken->message, cell.text));
         }
         definition.deviceId = deviceId.text;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
+
 namespace tessaro {
 
 // A table of texts as a CSV file or a workbook's sheet holds it, each cell with its place.
@@ -53,21 +55,18 @@ inline RowSource rowsOf(const TextGrid& grid) {
     };
 }
 
-// A problem at a place of an imported file. what() is "LINE:COLUMN: message"; placed() puts the file before it.
+// A refusal at a place of an imported file: it carries a Diagnostic at the line (its row) and column, whose file the
+// caller adds, as it alone knows how to name it. what() is "LINE:COLUMN: message"; placed() puts the file before it.
 class ExchangeError : public std::runtime_error {
 public:
     ExchangeError(std::size_t line, std::size_t column, const std::string& message);
 
-    std::size_t line() const { return m_line; }
-    std::size_t column() const { return m_column; }
-    const std::string& message() const { return m_message; }
-    // "FILE:LINE:COLUMN: message"
+    const Diagnostic& diagnostic() const { return m_diagnostic; }
+    // placedText of the diagnostic in that file: "FILE:LINE:COLUMN: message"
     std::string placed(std::string_view file) const;
 
 private:
-    std::size_t m_line;
-    std::size_t m_column;
-    std::string m_message;
+    Diagnostic m_diagnostic;
 };
 
 }  // namespace tessaro

@@ -673,7 +673,8 @@ bool reporting(WorkbookFailure& failure, Work work) {
         work();
         return true;
     } catch (const ExchangeError& refusal) {
-        failure = {true, refusal.line(), refusal.column(), refusal.message()};
+        const Diagnostic& place = refusal.diagnostic();
+        failure = {true, place.row, place.column, place.message};
     } catch (const std::exception& error) {
         failure = {false, 0, 0, error.what()};
     }

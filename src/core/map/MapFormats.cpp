@@ -342,8 +342,8 @@ MapTable findingTable(const ProjectMap& map) {
     table.rows.reserve(map.findings.size());
     for (std::size_t i = 0; i < map.findings.size(); ++i) {
         const MapFinding& finding = map.findings[i];
-        table.rows.push_back(
-            {std::to_string(i + 1), finding.frame ? std::to_string(finding.frame) : std::string(), finding.message});
+        table.rows.push_back({std::to_string(i + 1), finding.frame ? std::to_string(finding.frame) : std::string(),
+                              finding.diagnostic.message});
     }
     return table;
 }
@@ -412,7 +412,7 @@ void writeText(const ProjectMap& map, Text& out) {
     }
 
     out << "Findings: " << int(map.findings.size()) << '\n';
-    for (const MapFinding& finding : map.findings) out << "  warning: " << finding.message << '\n';
+    for (const MapFinding& finding : map.findings) out << "  " << findingLine(finding.diagnostic) << '\n';
     out.flush();
 }
 
@@ -774,8 +774,9 @@ void writeJson(const ProjectMap& map, Text& out) {
     appendJsonList(
         out, "findings", map.findings.size(),
         [&](std::size_t i) {
-            out << "{\"severity\":\"warning\",\"message\":";
-            appendJsonString(out, map.findings[i].message);
+            const Diagnostic& finding = map.findings[i].diagnostic;
+            out << "{\"severity\":\"" << severityWord(finding.severity) << "\",\"message\":";
+            appendJsonString(out, finding.message);
             out << '}';
         },
         true);

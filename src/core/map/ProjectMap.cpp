@@ -13,6 +13,10 @@
 
 namespace tessaro {
 
+Diagnostic mapWarning(std::string message) {
+    return {.severity = Severity::warning, .message = std::move(message), .placeInMessage = true};
+}
+
 namespace {
 
 std::string framesText(std::size_t count) {
@@ -20,7 +24,7 @@ std::string framesText(std::size_t count) {
 }
 
 void warn(ProjectMap& map, std::string message, int frame = 0) {
-    map.findings.push_back({MapSeverity::warning, std::move(message), frame});
+    map.findings.push_back({mapWarning(std::move(message)), frame});
 }
 
 std::string definitionPlace(std::uint32_t row) {

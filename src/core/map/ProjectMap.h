@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
 #include "core/j1939/Pgn.h"
 #include "core/j1939/WellKnownPgns.h"
 #include "core/signals/FrameSignals.h"
@@ -73,13 +74,15 @@ struct SlavePolling {
     std::vector<RegisterFeed> feeds;    // by register, then in document order; none when left out
 };
 
-enum class MapSeverity { warning };
-
+// A finding of the map: a warning whose message says where it is (a frame, a row of a document, a line of the
+// database), so its Diagnostic names no file; and the frame it is about, by which the window orders it.
 struct MapFinding {
-    MapSeverity severity = MapSeverity::warning;
-    std::string message;
-    int frame = 0;  // the frame it is about, 1-based; 0 for none
+    Diagnostic diagnostic;
+    int frame = 0;  // 1-based; 0 for none
 };
+
+// The Diagnostic of a map's finding.
+Diagnostic mapWarning(std::string message);
 
 struct ProjectMap {
     std::vector<FrameMap> frames;

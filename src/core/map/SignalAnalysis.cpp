@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/documents/DocumentNames.h"
 #include "core/documents/NumericText.h"
 #include "core/map/MapFormats.h"
 
@@ -307,7 +308,13 @@ private:
     const std::vector<RegisterHalfSource>& sourcesOf(unsigned byte) const { return m_frame.bytes[byte].sources; }
 
     void add(SignalFindingKind kind, const std::string& signal, unsigned byte, const std::string& text) {
-        m_result.findings.push_back({kind, signal, byte, sourcesOf(byte - 1).front().definitionRow, m_prefix + text});
+        m_result.findings.push_back({kind,
+                                     signal,
+                                     byte,
+                                     {.file = std::string(kDefinitionsFileName),
+                                      .row = sourcesOf(byte - 1).front().definitionRow,
+                                      .severity = Severity::warning,
+                                      .message = m_prefix + text}});
     }
 
     std::string feedersText(unsigned byte) const {
@@ -652,11 +659,11 @@ void annotateSignals(ProjectMap& map, const SignalDatabase& database, const std:
         if (found == byPgn.end()) continue;
         frame.signalInfo = analyseFrameSignals(*found->second, frame);
         for (const SignalFinding& finding : frame.signalInfo.findings)
-            map.findings.push_back({MapSeverity::warning, finding.message, frame.frame});
+            map.findings.push_back({mapWarning(finding.diagnostic.message), frame.frame});
     }
     for (const auto* notes : {&database.malformed, &database.leftOut})
-        for (const DatabaseNote& note : *notes)
-            map.findings.push_back({MapSeverity::warning, databaseName + ": " + noteText(note)});
+        for (const Diagnostic& note : *notes)
+            map.findings.push_back({mapWarning(databaseName + ": " + lineText(note))});
 }
 
 }  // namespace tessaro

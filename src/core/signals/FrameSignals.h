@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
 #include "core/signals/SignalDatabase.h"
 
 namespace tessaro {
@@ -78,12 +79,13 @@ enum class SignalFindingKind : std::uint8_t {
     uncoveredByte,  // a fed byte that no signal of the message covers
 };
 
+// What the signals of a frame show, as a Diagnostic: a warning at the row of DefFrameJ1939.xml that feeds the byte
+// first (the file by its name: the analysis knows no folder), with the message the map and check print.
 struct SignalFinding {
     SignalFindingKind kind = SignalFindingKind::swapped;
-    std::string signal;               // empty for an uncovered byte
-    unsigned byte = 0;                // 1-based: the signal's first fed byte, or the uncovered byte
-    std::uint32_t definitionRow = 0;  // the row of DefFrameJ1939.xml that feeds that byte first
-    std::string message;
+    std::string signal;  // empty for an uncovered byte
+    unsigned byte = 0;   // 1-based: the signal's first fed byte, or the uncovered byte
+    Diagnostic diagnostic;
 };
 
 // A multiplexed signal at a byte: what it is, and which values of which multiplexer carry it.

@@ -18,6 +18,11 @@ namespace tessaro {
 
 namespace {
 
+// What the reader says about a line: a warning there, the file named by whoever read it.
+Diagnostic databaseNote(std::size_t line, std::string text) {
+    return {.row = line, .severity = Severity::warning, .message = std::move(text)};
+}
+
 constexpr std::uint32_t kStandardIdentifierLast = 0x7FF;
 // Messages of up to 1785 bytes travel by the transport protocol.
 constexpr unsigned kLargestMessage = 1785;
@@ -481,7 +486,7 @@ public:
         applyComments();
         applyMultiplexing();
         std::stable_sort(m_database.malformed.begin(), m_database.malformed.end(),
-                         [](const DatabaseNote& a, const DatabaseNote& b) { return a.line < b.line; });
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.row < b.row; });
         return std::move(m_database);
     }
 
@@ -523,7 +528,7 @@ private:
                     break;
             }
         } catch (const Malformed& malformed) {
-            m_database.malformed.push_back({line, std::string(keyword) + ": " + malformed.text});
+            m_database.malformed.push_back(databaseNote(line, std::string(keyword) + ": " + malformed.text));
         }
     }
 
@@ -783,7 +788,9 @@ private:
         return nullptr;
     }
 
-    void malformedAt(std::size_t line, std::string text) { m_database.malformed.push_back({line, std::move(text)}); }
+    void malformedAt(std::size_t line, std::string text) {
+        m_database.malformed.push_back(databaseNote(line, std::move(text)));
+    }
 
     // What follows the messages, given to their signals; statements on signals that are not there are passed over.
     void applySignalStatements() {
@@ -892,7 +899,7 @@ private:
             }
             if (why.empty()) continue;
             m_database.leftOut.push_back(
-                {signal.line, "signal " + signal.name + " of " + message.name + " " + why + ": left out"});
+                databaseNote(signal.line, "signal " + signal.name + " of " + message.name + " " + why + ": left out"));
             signal.multiplexer.clear();
             signal.multiplexerValues.clear();
             std::vector<bool>& flags = dropped[read.message];
@@ -910,9 +917,9 @@ private:
                 const std::vector<bool>& flags = dropped[read.message];
                 const std::size_t at = multiplexerAt[k];
                 if (at >= flags.size() || !flags[at]) continue;
-                m_database.leftOut.push_back({signal.line, "signal " + signal.name + " of " + message.name +
-                                                               " is chosen by " + signal.multiplexer +
-                                                               ", which is left out: left out"});
+                m_database.leftOut.push_back(databaseNote(signal.line, "signal " + signal.name + " of " + message.name +
+                                                                           " is chosen by " + signal.multiplexer +
+                                                                           ", which is left out: left out"));
                 signal.multiplexer.clear();
                 signal.multiplexerValues.clear();
                 std::vector<bool>& mark = dropped[read.message];
@@ -922,7 +929,7 @@ private:
             }
         }
         std::stable_sort(m_database.leftOut.begin(), m_database.leftOut.end(),
-                         [](const DatabaseNote& a, const DatabaseNote& b) { return a.line < b.line; });
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.row < b.row; });
         for (std::size_t m = 0; m < dropped.size(); ++m) {
             if (dropped[m].empty()) continue;
             std::vector<SignalDefinition>& signals = m_database.messages[m].signalDefinitions;
@@ -1051,13 +1058,15 @@ SignalDatabase loadSignalDatabase(const std::string& path) {
     SignalDatabase database = readSignalDatabase(text);
     if (database.messages.empty()) {
         std::string why = "\"" + path + "\" holds no message: a signal database holds its messages as BO_ lines";
-        for (const DatabaseNote& note : database.malformed)
-            if (note.text.rfind("BO_:", 0) == 0) {
-                why += "; " + noteText(note);
+        for (const Diagnostic& note : database.malformed)
+            if (note.message.rfind("BO_:", 0) == 0) {
+                why += "; " + lineText(note);
                 break;
             }
         throw Error(why);
     }
+    for (auto* notes : {&database.malformed, &database.leftOut})
+        for (Diagnostic& note : *notes) note.file = path;
     return database;
 }
 
@@ -1069,10 +1078,6 @@ std::optional<std::string> signalDatabasePath(const std::string& projectFolder, 
         if (fileExists(path) || folderExists(path)) return path;
     }
     return std::nullopt;
-}
-
-std::string noteText(const DatabaseNote& note) {
-    return "line " + std::to_string(note.line) + ": " + note.text;
 }
 
 }  // namespace tessaro

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/documents/Diagnostic.h"
 #include "core/j1939/Pgn.h"
 
 namespace tessaro {
@@ -124,16 +125,13 @@ struct MessageDefinition {
     std::optional<Pgn> pgn() const;
 };
 
-// A line of the file that the reader reports: malformed (and skipped), or a signal it left out.
-struct DatabaseNote {
-    std::size_t line = 0;  // from 1
-    std::string text;
-};
-
 struct SignalDatabase {
     std::vector<MessageDefinition> messages;
-    std::vector<DatabaseNote> malformed;  // in line order
-    std::vector<DatabaseNote> leftOut;    // multiplexed signals no multiplexer can choose, in line order
+    // The lines the reader reports, each a warning at its line (its row), of the file loadSignalDatabase read (none
+    // for a text read as it stands): those malformed and skipped, in line order, and the multiplexed signals no
+    // multiplexer can choose, left out, in line order.
+    std::vector<Diagnostic> malformed;
+    std::vector<Diagnostic> leftOut;
 
     // The first message of pgn's parameter group (a PDU1 destination is no part of it), or nothing.
     const MessageDefinition* messageOfPgn(const Pgn& pgn) const;
@@ -150,8 +148,5 @@ SignalDatabase loadSignalDatabase(const std::string& path);
 // Where the project's database is: signals.dbc in the project folder, else in the tool folder; nothing when neither
 // holds one.
 std::optional<std::string> signalDatabasePath(const std::string& projectFolder, const std::string& toolFolder);
-
-// "line 12: TEXT"
-std::string noteText(const DatabaseNote& note);
 
 }  // namespace tessaro

@@ -70,7 +70,8 @@ TEST(SharedFindings, CheckAndTheMapEachFindTheCaseOnceInTheirWords) {
         for (const Diagnostic& finding : checkProject(project.path())) checkLines.push_back(findingLineByName(finding));
         EXPECT_EQ(checkLines, std::vector<std::string>{c.check}) << c.rule;
         std::vector<std::string> mapLines;
-        for (const MapFinding& finding : buildProjectMap(project.path()).findings) mapLines.push_back(finding.message);
+        for (const MapFinding& finding : buildProjectMap(project.path()).findings)
+            mapLines.push_back(finding.diagnostic.message);
         EXPECT_EQ(mapLines, std::vector<std::string>{c.map}) << c.rule;
     }
 }

@@ -118,7 +118,7 @@ TEST(SignalValues, ARawValuePackedWhereTheSignalLiesDecodesBack) {
             "BO_ " + std::string(kIdentifier) + " M: 8 X\n SG_ S : " + c.signal + " X\n\n" + c.more + "\n";
         SCOPED_TRACE(text);
         const SignalDatabase database = readSignalDatabase(text);
-        ASSERT_TRUE(database.malformed.empty()) << noteText(database.malformed[0]);
+        ASSERT_TRUE(database.malformed.empty()) << lineText(database.malformed[0]);
         ASSERT_EQ(database.messages.size(), 1u);
         ASSERT_EQ(database.messages[0].signalDefinitions.size(), 1u);
         const SignalDefinition& signal = database.messages[0].signalDefinitions[0];

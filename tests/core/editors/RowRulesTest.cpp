@@ -39,6 +39,32 @@ TEST(RowRules, FrameRowReportsTheFirstBrokenCheckWithItsRow) {
     EXPECT_EQ(checkFrameRow(12, "1", "2", "1"), "Error in row 12!! The Data Page must to be 0 or 1");
 }
 
+TEST(RowRules, ABrokenRuleNamesItsDocumentRowAndAttribute) {
+    const struct {
+        std::optional<Diagnostic> broken;
+        Diagnostic expected;
+    } cases[] = {
+        {brokenFrameRule(4, "8", "0", "1"),
+         {"FrameJ1939.xml", 4, 0, "Priority", Severity::error, "Error in row 4" + kPriority, true}},
+        {brokenFrameRule(5, "1", "2", "1"),
+         {"FrameJ1939.xml", 5, 0, "DataPage", Severity::error, "Error in row 5" + kDataPage, true}},
+        {brokenFrameRule(6, "1", "0", "x"),
+         {"FrameJ1939.xml", 6, 0, "PGN", Severity::error, "Error in row 6" + kPgn, true}},
+        {brokenDefinitionRule("-1", "0"),
+         {"DefFrameJ1939.xml", 0, 0, "Index", Severity::error, "Index Modbus must be between 0 and 65535", true}},
+        {brokenDefinitionRule("1", "251"),
+         {"DefFrameJ1939.xml", 0, 0, "Device_ID", Severity::error, "Device ID must be between 1 and 250", true}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.broken) << c.expected.message;
+        EXPECT_EQ(*c.broken, c.expected);
+        // The message box shows the fixed text alone.
+        EXPECT_EQ(failureText(*c.broken), c.expected.message);
+    }
+    EXPECT_EQ(brokenFrameRule(1, "7", "1", "65535"), std::nullopt);
+    EXPECT_EQ(brokenDefinitionRule("65535", "250"), std::nullopt);
+}
+
 TEST(RowRules, GroupRowAcceptsOneTo65535Milliseconds) {
     for (const char* good : {"65535", "1", "0xFFFF", " 20"}) EXPECT_EQ(checkGroupRow(1, good), std::nullopt) << good;
     for (const char* bad : {"0", "65536", "-5", "abc", "20 ms", "20 ", ""})

@@ -77,6 +77,21 @@ TEST(CsvText, RefusesBrokenQuotingAtItsPlace) {
     }
 }
 
+TEST(CsvText, ARefusalCarriesItsPlaceAsADiagnostic) {
+    try {
+        readCsv("A,B\n1,2\n3,12\"\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const ExchangeError& problem) {
+        const Diagnostic& place = problem.diagnostic();
+        EXPECT_EQ(place.row, 3u);
+        EXPECT_EQ(place.column, 2u);
+        EXPECT_EQ(
+            place.message,
+            "a quote inside a cell that does not start with one: put the cell in quotes and write the quote twice");
+        EXPECT_TRUE(place.file.empty());
+    }
+}
+
 TEST(CsvText, WritesCommasAndCrLfQuotingOnlyWhereNeeded) {
     EXPECT_EQ(
         writeCsv(

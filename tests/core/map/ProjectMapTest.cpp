@@ -25,7 +25,7 @@ std::vector<std::string> sourceTexts(const FrameByteMap& byte) {
 
 std::vector<std::string> findingTexts(const ProjectMap& map) {
     std::vector<std::string> texts;
-    for (const MapFinding& finding : map.findings) texts.push_back(finding.message);
+    for (const MapFinding& finding : map.findings) texts.push_back(finding.diagnostic.message);
     return texts;
 }
 

@@ -49,7 +49,7 @@ FrameSignals analyse(const FrameByteSources& sources, std::uint16_t pgn = 61444)
 
 std::vector<std::string> findingTexts(const FrameSignals& signals) {
     std::vector<std::string> texts;
-    for (const SignalFinding& finding : signals.findings) texts.push_back(finding.message);
+    for (const SignalFinding& finding : signals.findings) texts.push_back(finding.diagnostic.message);
     return texts;
 }
 
@@ -138,7 +138,7 @@ TEST(SignalAnalysis, TheHalvesOfASignalFormOneValueOrAreSwappedOrDoNot) {
         const FrameSignals signals = analyse(sources);
         const SignalFinding* finding = findingOf(signals, c.signal);
         if (!c.finding) {
-            EXPECT_EQ(finding, nullptr) << finding->message;
+            EXPECT_EQ(finding, nullptr) << finding->diagnostic.message;
         } else {
             ASSERT_NE(finding, nullptr);
             EXPECT_EQ(finding->kind, *c.finding);
@@ -170,7 +170,10 @@ TEST(SignalAnalysis, TheFindingsSayWhatIsWrongAndNameTheirSignal) {
     EXPECT_EQ(signals.findings[1].signal, "EngineSpeed");
     EXPECT_EQ(signals.findings[2].kind, SignalFindingKind::partlyFed);
     EXPECT_EQ(signals.findings[2].byte, 5u);
-    EXPECT_EQ(signals.findings[2].definitionRow, 7u);
+    // A warning at the definition that feeds its first byte.
+    EXPECT_EQ(findingLine(signals.findings[2].diagnostic),
+              "DefFrameJ1939.xml:7: warning: frame 3 (EEC1): signal Distance covers B5 to B8, but only B5 and B6 are "
+              "fed");
 }
 
 TEST(SignalAnalysis, AFedByteThatNoSignalCoversIsAFinding) {
@@ -338,7 +341,7 @@ TEST(SignalArithmetic, EachRegisterHoldsTheRawValueShiftedAndMaskedAsItsHalvesFe
         SCOPED_TRACE(std::string(c.signal) + " " + c.arithmetic);
         const SignalDatabase database =
             readSignalDatabase(std::string("BO_ 2364539904 EEC1: 8 Engine\n SG_ S : ") + c.signal + " Cab\n");
-        ASSERT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+        ASSERT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
         FrameByteSources sources;
         for (const auto& [byte, half] : c.feeds) sources[byte - 1] = {half};
         const FrameSignals signals = analyseFrameSignals(database, frameOf(1, 61444, sources));

@@ -221,7 +221,7 @@ TEST(SignalDatabaseMultiplexing, EachMultiplexedSignalGetsItsMultiplexerOrIsLeft
         for (const SignalDefinition& signal : database.messages.at(0).signalDefinitions)
             multiplexers.push_back(multiplexingOf(signal));
         for (const auto* list : {&database.leftOut, &database.malformed})
-            for (const DatabaseNote& note : *list) notes.push_back(noteText(note));
+            for (const Diagnostic& note : *list) notes.push_back(lineText(note));
         EXPECT_EQ(multiplexers, c.multiplexers);
         EXPECT_EQ(notes, c.notes);
     }
@@ -241,7 +241,7 @@ TEST(SignalDatabaseStatements, SpnValueTextsAndValueTypesGoToTheirSignals) {
         "VAL_ SomeVariable 0 \"an environment variable's\" ;\n"
         "SIG_VALTYPE_ 2364539904 Level : 1;\n"
         "SIG_VALTYPE_ 2364539904 Total : 2;\n");
-    EXPECT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+    EXPECT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
     const MessageDefinition& eec1 = database.messages.at(0);
     EXPECT_EQ(eec1.signalDefinitions[0].spn, 1675u);
     EXPECT_EQ(eec1.signalDefinitions[1].spn, std::nullopt);
@@ -254,7 +254,7 @@ TEST(SignalDatabaseStatements, SpnValueTextsAndValueTypesGoToTheirSignals) {
 
 TEST_F(SignalDatabaseConstructs, MalformedLinesAreNotedWithTheirNumbersAndTheRestIsRead) {
     std::vector<std::string> notes;
-    for (const DatabaseNote& note : database().malformed) notes.push_back(noteText(note));
+    for (const Diagnostic& note : database().malformed) notes.push_back(lineText(note));
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "line 34: SG_: the byte order 0 or 1 expected after '@'",
                          "line 35: SG_: signal TooWide runs beyond the 8 bytes of Muxed",
@@ -352,10 +352,10 @@ TEST(SignalDatabaseLines, EachStatementIsReadOrNotedAsMalformed) {
         SCOPED_TRACE(line.statement);
         const SignalDatabase database = readSignalDatabase(line.statement);
         if (line.note == nullptr) {
-            EXPECT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+            EXPECT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
         } else {
             ASSERT_EQ(database.malformed.size(), 1u);
-            EXPECT_EQ(database.malformed.front().text, line.note);
+            EXPECT_EQ(database.malformed.front().message, line.note);
         }
     }
 }
@@ -421,7 +421,7 @@ TEST(SignalDatabaseNumbers, ANumberIsReadAsFromCharsReadsItOrNoted) {
             EXPECT_TRUE(database.messages.front().signalDefinitions.empty());
             continue;
         }
-        ASSERT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+        ASSERT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
         const SignalDefinition& signal = database.messages.front().signalDefinitions.front();
         EXPECT_EQ(std::bit_cast<std::uint64_t>(signal.offset), std::bit_cast<std::uint64_t>(expected));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(signal.minimum), std::bit_cast<std::uint64_t>(expected));
@@ -435,7 +435,7 @@ TEST(SignalDatabaseLines, AQuoteLeftOpenEndsAtTheNextStatement) {
         "BO_ 2364539904 EEC1: 8 Engine\n"
         " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" Cab\n");
     ASSERT_EQ(database.malformed.size(), 1u);
-    EXPECT_EQ(noteText(database.malformed.front()), "line 1: CM_: the comment without its closing quote");
+    EXPECT_EQ(lineText(database.malformed.front()), "line 1: CM_: the comment without its closing quote");
     ASSERT_EQ(database.messages.size(), 1u);
     EXPECT_EQ(database.messages[0].line, 3u);
     EXPECT_EQ(database.messages[0].signalDefinitions.at(0).line, 4u);
@@ -450,7 +450,7 @@ TEST(SignalDatabaseLines, AStatementKeywordAtTheStartOfACommentsLineStaysComment
         "SG_ lines and\n"
         "BO_ 1 of the \\\"other\\\" file\" ;\n"
         "CM_ BO_ 2364539904 \"The message\";\n");
-    EXPECT_TRUE(database.malformed.empty()) << noteText(database.malformed.front());
+    EXPECT_TRUE(database.malformed.empty()) << lineText(database.malformed.front());
     ASSERT_EQ(database.messages.size(), 1u);
     EXPECT_EQ(database.messages[0].signalDefinitions[0].comment,
               "Actual engine speed: see the\nVAL_ tables, the\nSG_ lines and\nBO_ 1 of the \"other\" file");
@@ -468,7 +468,7 @@ TEST(SignalDatabaseLines, AStrayQuoteInACommentStillCostsOneStatement) {
         "CM_ BO_ 2364539904 \"stray again\n"
         "BA_ \"SPN\" SG_ 2364539904 EngineSpeed 190;\n");
     std::vector<std::string> notes;
-    for (const DatabaseNote& note : database.malformed) notes.push_back(noteText(note));
+    for (const Diagnostic& note : database.malformed) notes.push_back(lineText(note));
     EXPECT_EQ(notes, (std::vector<std::string>{"line 3: CM_: the comment without its closing quote",
                                                "line 6: CM_: the comment without its closing quote"}));
     const SignalDefinition& speed = database.messages.at(0).signalDefinitions.at(0);
@@ -661,6 +661,23 @@ TEST(SignalDatabaseFile, TheProjectsDatabaseComesBeforeTheToolsAndNoneIsNothing)
     EXPECT_EQ(signalDatabasePath(project, tool.path()), joinPath(tool.path(), "signals.dbc"));
     replaceFile(joinPath(project, "signals.dbc"), "");
     EXPECT_EQ(signalDatabasePath(project, tool.path()), joinPath(project, "signals.dbc"));
+}
+
+TEST(SignalDatabaseFile, ANoteIsAWarningAtItsLineOfTheFileRead) {
+    testing::TemporaryFolder tool;
+    const std::string path = joinPath(tool.path(), "signals.dbc");
+    const std::string text =
+        "CM_ BO_ 2364539904 \"open\n"
+        "BO_ 2364539904 EEC1: 8 Engine\n"
+        " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" Cab\n";
+    replaceFile(path, text);
+    const SignalDatabase database = loadSignalDatabase(path);
+    ASSERT_EQ(database.malformed.size(), 1u);
+    EXPECT_EQ(findingLine(database.malformed.front()),
+              path + ":1: warning: CM_: the comment without its closing quote");
+    // Read as it stands, a text names no file.
+    ASSERT_EQ(readSignalDatabase(text).malformed.size(), 1u);
+    EXPECT_TRUE(readSignalDatabase(text).malformed.front().file.empty());
 }
 
 TEST(SignalDatabaseFile, AFileThatCannotBeReadFails) {
