@@ -7,6 +7,7 @@
 #include "core/documents/JsonText.h"
 #include "core/editors/PargenDocument.h"
 #include "core/image/ConfigurationImage.h"
+#include "core/image/SharedFindings.h"
 #include "core/j1939/Pgn.h"
 #include "core/j1939/RegisterKind.h"
 #include "core/map/MapFormats.h"
@@ -29,13 +30,13 @@ std::optional<std::string_view> registerKind(std::uint8_t typeReg) {
 // The frame byte a nibble of a position byte names: "B1" to "B8", nothing for 0; 9 to 15 name none.
 std::optional<std::string> frameByte(unsigned nibble) {
     if (nibble == 0) return std::nullopt;
-    if (nibble <= 8) return "B" + std::to_string(nibble);
+    if (!namesNoFrameByte(nibble)) return "B" + std::to_string(nibble);
     return "nibble " + std::to_string(nibble);
 }
 
 std::string byteSource(unsigned nibble) {
     if (nibble == 0) return "none";
-    if (nibble <= 8) return "from B" + std::to_string(nibble);
+    if (!namesNoFrameByte(nibble)) return "from B" + std::to_string(nibble);
     return "from nibble " + std::to_string(nibble) + ", which names no frame byte";
 }
 
