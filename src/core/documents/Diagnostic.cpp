@@ -45,6 +45,8 @@ void appendFindingLineOf(std::string& out, std::string_view file, const Diagnost
     out.resize(start + size);
     char* at = out.data() + start;
     const auto put = [&at](std::string_view piece) {
+        // An empty piece (a map finding has no file) may have no data at all, which memcpy must not be given.
+        if (piece.empty()) return;
         std::memcpy(at, piece.data(), piece.size());
         at += piece.size();
     };
